@@ -1,0 +1,155 @@
+#include "conversion/code_page.h"
+
+#include <unicode/uchar.h>
+#include <unicode/ucnv.h>
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace fanjian {
+namespace {
+
+constexpr char kConverterName[] = "windows-936-2000";
+constexpr PackedForm kDefaultChar = '?';
+
+struct ConverterCloser {
+  void operator()(UConverter* converter) const { ucnv_close(converter); }
+};
+using Converter = std::unique_ptr<UConverter, ConverterCloser>;
+
+Converter OpenConverter(bool fallbacks) {
+  UErrorCode status = U_ZERO_ERROR;
+  Converter converter(ucnv_open(kConverterName, &status));
+  if (U_FAILURE(status)) {
+    throw std::runtime_error(std::string("Cannot open the GBK converter: ") + u_errorName(status));
+  }
+  ucnv_setFallback(converter.get(), fallbacks);
+  ucnv_setSubstChars(converter.get(), "?", 1, &status);
+  return converter;
+}
+
+// Encodes every code unit alone, in one codec call: the offsets tell which
+// unit each output byte came from. Surrogates are left out because adjacent
+// ones would pair up; alone they have no form and get the default character.
+// So do code units that ICU drops (default ignorables), where Windows writes
+// the default character.
+std::vector<PackedForm> EncodeEachUnit(bool fallbacks) {
+  std::vector<char16_t> units;
+  units.reserve(0x10000);
+  for (char32_t u = 0; u < 0x10000; ++u) {
+    if (!U16_IS_SURROGATE(u)) units.push_back(static_cast<char16_t>(u));
+  }
+  std::vector<char> bytes(units.size() * 4);
+  std::vector<int32_t> offsets(bytes.size());
+
+  Converter converter = OpenConverter(fallbacks);
+  UErrorCode status = U_ZERO_ERROR;
+  char* target = bytes.data();
+  const UChar* source = units.data();
+  ucnv_fromUnicode(converter.get(), &target, bytes.data() + bytes.size(), &source,
+                   source + units.size(), offsets.data(), true, &status);
+  if (U_FAILURE(status)) {
+    throw std::runtime_error(std::string("Cannot build the GBK forms: ") + u_errorName(status));
+  }
+
+  std::vector<PackedForm> forms(0x10000, 0);
+  std::vector<int> lengths(0x10000, 0);
+  for (std::ptrdiff_t i = 0; i < target - bytes.data(); ++i) {
+    char16_t unit = units[offsets[i]];
+    forms[unit] = static_cast<PackedForm>(forms[unit] << 8 | static_cast<unsigned char>(bytes[i]));
+    ++lengths[unit];
+  }
+  for (char32_t u = 0; u < 0x10000; ++u) {
+    if (lengths[u] == 0 || lengths[u] > 2) forms[u] = kDefaultChar;
+  }
+  return forms;
+}
+
+}  // namespace
+
+bool IsSecondByte(std::string_view text, std::size_t pos) {
+  std::size_t run = 0;
+  while (run < pos && IsLeadByte(static_cast<unsigned char>(text[pos - run - 1]))) ++run;
+  return run % 2 == 1;
+}
+
+const AnsiCodePage& AnsiCodePage::User() {
+  static const AnsiCodePage code_page;
+  return code_page;
+}
+
+AnsiCodePage::AnsiCodePage() {
+  std::vector<PackedForm> best_fit = EncodeEachUnit(true);
+  std::vector<PackedForm> exact = EncodeEachUnit(false);
+  auto has_exact_double = [&](char32_t u) {
+    return u < 0x10000 && exact[u] >= 0x100;
+  };
+
+  for (std::size_t i = 0; i < upper_double_.size(); ++i) {
+    upper_double_[i] = static_cast<PackedForm>(i + 0x8000);
+  }
+  for (char32_t u = 0; u < 0x10000; ++u) {
+    forms_[u] = best_fit[u];
+    char32_t upper = u_toupper(u);
+    if (upper != u && has_exact_double(u) && has_exact_double(upper)) {
+      upper_double_[exact[u] - 0x8000] = exact[upper];
+    }
+  }
+  for (char32_t u = 0; u < 0x10000; ++u) {
+    PackedForm form = forms_[u];
+    if (form >= 'a' && form <= 'z') {
+      form = static_cast<PackedForm>(form - 'a' + 'A');
+    } else if (form >= 0x100) {
+      form = UpperDoubleByte(form >> 8, form & 0xFF);
+    }
+    upper_forms_[u] = form;
+  }
+}
+
+void AnsiCodePage::AppendForm(AnsiString& out, char16_t unit) const {
+  PackedForm form = forms_[unit];
+  if (form >= 0x100) out.push_back(static_cast<char>(form >> 8));
+  out.push_back(static_cast<char>(form & 0xFF));
+}
+
+AnsiString AnsiCodePage::Encode(std::u16string_view wide) const {
+  AnsiString out;
+  out.reserve(wide.size() * 2);
+  for (char16_t unit : wide) AppendForm(out, unit);
+  return out;
+}
+
+WideString AnsiCodePage::Decode(std::string_view ansi) const {
+  if (ansi.empty()) return {};
+  // A decoder per thread: ICU converters keep state and are not shared.
+  thread_local Converter decoder = OpenConverter(true);
+  // A byte gives at most one code unit in this code page.
+  WideString wide(ansi.size(), u'\0');
+  UErrorCode status = U_ZERO_ERROR;
+  int32_t length = ucnv_toUChars(decoder.get(), wide.data(), static_cast<int32_t>(wide.size()),
+                                 ansi.data(), static_cast<int32_t>(ansi.size()), &status);
+  if (status == U_STRING_NOT_TERMINATED_WARNING) status = U_ZERO_ERROR;
+  if (U_FAILURE(status)) {
+    throw std::runtime_error(std::string("Cannot decode GBK text: ") + u_errorName(status));
+  }
+  wide.resize(static_cast<std::size_t>(length));
+  return wide;
+}
+
+void AnsiCodePage::UpperCase(char* text, std::size_t length) const {
+  for (std::size_t i = 0; i < length;) {
+    auto byte = static_cast<unsigned char>(text[i]);
+    if (IsLeadByte(byte) && i + 1 < length) {
+      PackedForm upper = UpperDoubleByte(byte, static_cast<unsigned char>(text[i + 1]));
+      text[i] = static_cast<char>(upper >> 8);
+      text[i + 1] = static_cast<char>(upper & 0xFF);
+      i += 2;
+    } else {
+      if (byte >= 'a' && byte <= 'z') text[i] = static_cast<char>(byte - 'a' + 'A');
+      i += 1;
+    }
+  }
+}
+
+}  // namespace fanjian

@@ -1,0 +1,65 @@
+// The user's ANSI code page: GBK (Windows code page 936), fixed at start-up.
+//
+// ANSI text is a byte string in that code page; wide text is UTF-16. The
+// program forms table keys from the ANSI form of each UTF-16 code unit, so the
+// forms of all 65,536 code units are computed once into a flat table and a key
+// costs no codec call.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace fanjian {
+
+using AnsiString = std::string;
+using WideString = std::u16string;
+
+// The ANSI form of a code unit packed into 16 bits: a value below 0x100 is a
+// single byte, anything else is two bytes, the high one first. GBK's
+// single-byte forms are never lead bytes, so the two cases cannot be confused.
+using PackedForm = std::uint16_t;
+
+constexpr bool IsLeadByte(unsigned char byte) { return byte >= 0x81 && byte <= 0xFE; }
+
+constexpr int FormLength(PackedForm form) { return form < 0x100 ? 1 : 2; }
+
+// True when the byte at `pos` is the second byte of a double-byte character:
+// the unbroken run of lead bytes directly before it has an odd length.
+bool IsSecondByte(std::string_view text, std::size_t pos);
+
+class AnsiCodePage {
+ public:
+  // The user's code page, built on first use.
+  static const AnsiCodePage& User();
+
+  // The code unit encoded alone, with best-fit forms and '?' as the default.
+  PackedForm Form(char16_t unit) const { return forms_[unit]; }
+  // The form of the code unit, upper-cased as the table's names are.
+  PackedForm UpperForm(char16_t unit) const { return upper_forms_[unit]; }
+
+  void AppendForm(AnsiString& out, char16_t unit) const;
+  AnsiString Encode(std::u16string_view wide) const;
+
+  // Decodes the whole string at once; undecodable bytes become U+FFFD.
+  WideString Decode(std::string_view ansi) const;
+
+  // Upper-cases ANSI text in place: ASCII a-z, and double-byte characters
+  // whose simple upper case has a double-byte form. The length never changes.
+  void UpperCase(char* text, std::size_t length) const;
+
+ private:
+  AnsiCodePage();
+
+  PackedForm UpperDoubleByte(unsigned char lead, unsigned char trail) const {
+    return upper_double_[(lead - 0x80) << 8 | trail];
+  }
+
+  std::array<PackedForm, 0x10000> forms_{};
+  std::array<PackedForm, 0x10000> upper_forms_{};
+  // Upper case of every double-byte sequence, indexed by (lead - 0x80, trail).
+  std::array<PackedForm, 0x8000> upper_double_{};
+};
+
+}  // namespace fanjian

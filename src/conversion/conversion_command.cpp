@@ -1,0 +1,106 @@
+#include "conversion/conversion_command.h"
+
+#include "conversion/convert_text.h"
+#include "conversion/file_names.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace fanjian {
+namespace {
+
+bool EntryExists(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+struct DirCloser {
+  void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+}  // namespace
+
+std::string TablePath(const std::string& directory) {
+  std::string exact = directory + std::string(kTableFileName);
+  if (EntryExists(exact)) return exact;
+
+  std::unique_ptr<DIR, DirCloser> dir(::opendir(directory.c_str()));
+  std::string best;
+  if (dir) {
+    while (const dirent* entry = ::readdir(dir.get())) {
+      std::string_view name(entry->d_name);
+      if (EqualsIgnoringAsciiCase(name, kTableFileName) && (best.empty() || name < best)) best = name;
+    }
+  }
+  return best.empty() ? exact : directory + best;
+}
+
+std::string MissingTableMessage(const std::string& directory) {
+  return directory + std::string(kTableFileName) + " 文件不存在！";
+}
+
+const WideString& UnicodeConverter::DecodedValue(int line, std::size_t key_bytes) {
+  auto found = decoded_values_.find(line);
+  if (found == decoded_values_.end()) {
+    found = decoded_values_.emplace(line, AnsiCodePage::User().Decode(table_.ValueAt(line, key_bytes))).first;
+  }
+  return found->second;
+}
+
+std::size_t UnicodeConverter::Walk(std::u16string_view text, bool at_end, WideString& out) {
+  struct Sink {
+    UnicodeConverter& converter;
+    std::u16string_view text;
+    WideString& out;
+    void Matched(std::size_t, std::size_t, int line, std::size_t key_bytes) {
+      out.append(converter.DecodedValue(line, key_bytes));
+    }
+    void Unmatched(std::size_t pos) { out.push_back(text[pos]); }
+  } sink{*this, text, out};
+  return WalkText(text, at_end, FillerCount(length_), table_, sink);
+}
+
+void UnicodeConverter::Feed(std::u16string_view text, WideString& out) {
+  length_ += text.size();
+  if (pending_.empty()) {
+    std::size_t walked = Walk(text, false, out);
+    pending_.assign(text.substr(walked));
+  } else {
+    pending_.append(text);
+    std::size_t walked = Walk(pending_, false, out);
+    pending_.erase(0, walked);
+  }
+}
+
+void UnicodeConverter::Finish(WideString& out) {
+  Walk(pending_, true, out);
+  pending_.clear();
+}
+
+WideString UnicodeConverter::ConvertAll(std::u16string_view text, const THashedStringList& table) {
+  WideString out;
+  out.reserve(text.size());
+  UnicodeConverter converter(table);
+  converter.length_ = text.size();
+  converter.Walk(text, true, out);
+  return out;
+}
+
+CommandResult RunConversionCommand(const std::string& directory, std::u16string_view text) {
+  std::string path = TablePath(directory);
+  if (!FileExists(path)) return {MissingTableMessage(directory), {}};
+  THashedStringList table;
+  table.LoadFromFile(path);
+  return {std::nullopt, UnicodeConverter::ConvertAll(text, table)};
+}
+
+}  // namespace fanjian

@@ -1,0 +1,63 @@
+// The conversion command that the window and the command-line converter run:
+// find the table, load it, convert the text.
+//
+// Unlike `ConvertText`, the command keeps Unicode: each match gives its value
+// decoded from GBK, and every other character keeps its own code units, so a
+// character without a GBK form (ö, an emoji) survives the conversion.
+#pragma once
+
+#include "conversion/code_page.h"
+#include "conversion/hashed_string_list.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace fanjian {
+
+inline constexpr std::string_view kTableFileName = "Big5_GB.txt";
+
+// The table's path in `directory` (which ends in '/'): "Big5_GB.txt" where an
+// entry of that name exists, otherwise the first entry in byte order whose
+// name equals it ignoring ASCII case, otherwise "Big5_GB.txt" all the same.
+std::string TablePath(const std::string& directory);
+
+// "<directory>Big5_GB.txt 文件不存在！", in UTF-8.
+std::string MissingTableMessage(const std::string& directory);
+
+// Converts text that may arrive in pieces; the result is the same as that of
+// converting the whole text at once.
+class UnicodeConverter {
+ public:
+  explicit UnicodeConverter(const THashedStringList& table) : table_(table) {}
+
+  // Converts what it can of `text` and keeps the last few code units, whose
+  // windows need the text that follows.
+  void Feed(std::u16string_view text, WideString& out);
+  // The text has ended: converts what was kept back.
+  void Finish(WideString& out);
+
+  static WideString ConvertAll(std::u16string_view text, const THashedStringList& table);
+
+ private:
+  std::size_t Walk(std::u16string_view text, bool at_end, WideString& out);
+  const WideString& DecodedValue(int line, std::size_t key_bytes);
+
+  const THashedStringList& table_;
+  std::unordered_map<int, WideString> decoded_values_;
+  WideString pending_;
+  std::size_t length_ = 0;  // code units walked or kept so far
+};
+
+struct CommandResult {
+  // Set when there is no table; the text is then empty and unused.
+  std::optional<std::string> missing_table_message;
+  WideString text;
+};
+
+// Loads the table of `directory` afresh and converts `text` with it. Throws
+// EFOpenError when the table is there but cannot be opened.
+CommandResult RunConversionCommand(const std::string& directory, std::u16string_view text);
+
+}  // namespace fanjian

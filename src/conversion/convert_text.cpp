@@ -1,0 +1,33 @@
+#include "conversion/convert_text.h"
+
+namespace fanjian {
+namespace {
+
+class AnsiSink {
+ public:
+  AnsiSink(std::u16string_view text, const THashedStringList& table, AnsiString& out)
+      : text_(text), table_(table), code_page_(AnsiCodePage::User()), out_(out) {}
+
+  void Matched(std::size_t, std::size_t, int line, std::size_t key_bytes) {
+    out_.append(table_.ValueAt(line, key_bytes));
+  }
+  void Unmatched(std::size_t pos) { code_page_.AppendForm(out_, text_[pos]); }
+
+ private:
+  std::u16string_view text_;
+  const THashedStringList& table_;
+  const AnsiCodePage& code_page_;
+  AnsiString& out_;
+};
+
+}  // namespace
+
+AnsiString ConvertText(std::u16string_view text, const THashedStringList& table) {
+  AnsiString result;
+  result.reserve(text.size() * 2);
+  AnsiSink sink(text, table, result);
+  WalkText(text, true, FillerCount(text.size()), table, sink);
+  return result;
+}
+
+}  // namespace fanjian

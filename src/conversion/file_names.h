@@ -1,0 +1,32 @@
+// File names as the program takes them apart: ANSI text, with separators that
+// are never the second byte of a double-byte character.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace fanjian {
+
+// The bytes that end a folder part. Windows paths are GBK text, where '\' can
+// be the second byte of a character and then separates nothing. Host paths are
+// UTF-8 bytes, where that rule would misread the bytes of characters such as
+// 中 (three bytes in the lead range); '/' is never a GBK second byte anyway.
+struct PathSeparators {
+  std::string_view bytes;
+  bool double_byte_text;
+};
+inline constexpr PathSeparators kWindowsSeparators{"\\:", true};
+inline constexpr PathSeparators kHostSeparators{"/", false};
+
+// The path up to and including its last separator; empty when it has none.
+std::string_view ExtractFilePath(std::string_view path, PathSeparators separators = kHostSeparators);
+// The part after the last separator; the whole path when it has none.
+std::string_view ExtractFileName(std::string_view path, PathSeparators separators = kHostSeparators);
+
+// True for an existing entry that is not a directory, links followed.
+bool FileExists(const std::string& path);
+
+// The folder of the running executable, ending in '/'.
+std::string ExecutableDirectory();
+
+}  // namespace fanjian

@@ -1,0 +1,124 @@
+#include "conversion/hashed_string_list.h"
+
+#include "conversion/code_page.h"
+#include "conversion/errors.h"
+#include "conversion/system_text.h"
+
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fanjian {
+namespace {
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+[[noreturn]] void ThrowOpenError(const std::string& path, const std::string& reason) {
+  throw EFOpenError("Cannot open file \"" + FullPath(path) + "\". " + TrimSystemText(reason));
+}
+
+[[noreturn]] void ThrowReadError(const std::string& path, int error) {
+  throw EReadError("Cannot read file \"" + FullPath(path) + "\". " + TrimSystemText(std::strerror(error)));
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  // Non-blocking, so that a FIFO or device never stalls the open.
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (file.get() < 0) ThrowOpenError(path, std::strerror(errno));
+  struct stat info {};
+  if (::fstat(file.get(), &info) != 0) ThrowOpenError(path, std::strerror(errno));
+  if (!S_ISREG(info.st_mode)) ThrowOpenError(path, "Not a regular file");
+
+  // One byte more than the size, so that the read which finds the end needs
+  // no new buffer; the file may still have grown meanwhile.
+  std::string bytes(static_cast<std::size_t>(info.st_size) + 1, '\0');
+  std::size_t filled = 0;
+  for (;;) {
+    if (filled == bytes.size()) bytes.resize(bytes.size() * 2);
+    ssize_t got = ::read(file.get(), bytes.data() + filled, bytes.size() - filled);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      ThrowReadError(path, errno);
+    }
+    if (got == 0) break;
+    filled += static_cast<std::size_t>(got);
+  }
+  bytes.resize(filled);
+  return bytes;
+}
+
+}  // namespace
+
+std::size_t FindSeparator(std::string_view line) {
+  for (std::size_t pos = line.find('='); pos != std::string_view::npos; pos = line.find('=', pos + 1)) {
+    if (!IsSecondByte(line, pos)) return pos;
+  }
+  return std::string_view::npos;
+}
+
+void THashedStringList::LoadFromFile(const std::string& path) {
+  SetText(ReadWholeFile(path));
+}
+
+void THashedStringList::SetText(std::string text) {
+  text_ = std::move(text);
+  text_.resize(std::strlen(text_.c_str()));  // a zero byte ends the text
+  lines_.clear();
+  index_valid_ = false;
+
+  const char* const end = text_.data() + text_.size();
+  for (const char* pos = text_.data(); pos != end;) {
+    const char* stop = pos;
+    while (stop != end && *stop != '\r' && *stop != '\n') ++stop;
+    lines_.emplace_back(pos, static_cast<std::size_t>(stop - pos));
+    pos = stop;
+    if (pos != end && *pos == '\r') ++pos;
+    if (pos != end && *pos == '\n') ++pos;
+  }
+}
+
+void THashedStringList::BuildIndex() const {
+  const AnsiCodePage& code_page = AnsiCodePage::User();
+  index_.Clear();
+  index_.Reserve(lines_.size());
+  std::string upper;
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    std::size_t separator = FindSeparator(lines_[i]);
+    if (separator == std::string_view::npos) continue;
+    upper.assign(lines_[i].data(), separator);
+    code_page.UpperCase(upper.data(), upper.size());
+    index_.Insert(upper, static_cast<int>(i));
+  }
+  index_valid_ = true;
+}
+
+const NameIndex& THashedStringList::Index() const {
+  if (!index_valid_) BuildIndex();
+  return index_;
+}
+
+int THashedStringList::IndexOfName(std::string_view key) const {
+  std::string upper(key);
+  AnsiCodePage::User().UpperCase(upper.data(), upper.size());
+  return Index().Find(upper);
+}
+
+std::string_view THashedStringList::Values(std::string_view key) const {
+  int index = IndexOfName(key);
+  return index < 0 ? std::string_view() : ValueAt(index, key.size());
+}
+
+}  // namespace fanjian

@@ -1,0 +1,151 @@
+#include "conversion/utf8.h"
+
+namespace fanjian {
+namespace {
+
+// The length of the sequence that `lead` starts, or 0 for a byte that starts none.
+int SequenceLength(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+// Whether `byte` may follow `lead` as the first continuation byte.
+bool ValidSecond(unsigned char lead, unsigned char byte) {
+  switch (lead) {
+    case 0xE0: return byte >= 0xA0 && byte <= 0xBF;
+    case 0xED: return byte >= 0x80 && byte <= 0x9F;
+    case 0xF0: return byte >= 0x90 && byte <= 0xBF;
+    case 0xF4: return byte >= 0x80 && byte <= 0x8F;
+    default: return byte >= 0x80 && byte <= 0xBF;
+  }
+}
+
+void AppendCodePoint(char32_t cp, std::u16string& out) {
+  if (cp < 0x10000) {
+    out.push_back(static_cast<char16_t>(cp));
+  } else {
+    cp -= 0x10000;
+    out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+    out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+  }
+}
+
+void AppendUtf8(char32_t cp, std::string& out) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | cp >> 6));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | cp >> 12));
+    out.push_back(static_cast<char>(0x80 | (cp >> 6 & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | cp >> 18));
+    out.push_back(static_cast<char>(0x80 | (cp >> 12 & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp >> 6 & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+}  // namespace
+
+// Decodes whole sequences from `pos`; stops at the end, at a cut sequence
+// (pos is left at its start) or at an invalid byte (false).
+bool Utf8Decoder::DecodeFrom(std::string_view bytes, std::size_t& pos, std::u16string& out) {
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t size = bytes.size();
+  while (pos < size) {
+    unsigned char lead = data[pos];
+    if (lead < 0x80) {  // ASCII runs are the common case
+      out.push_back(lead);
+      ++pos;
+      continue;
+    }
+    int length = SequenceLength(lead);
+    if (length == 0) {
+      error_offset_ = pos;
+      return false;
+    }
+    char32_t cp = lead & (0xFF >> (length + 1));
+    for (int i = 1; i < length; ++i) {
+      if (pos + i >= size) return true;  // cut: wait for more
+      unsigned char byte = data[pos + i];
+      if (i == 1 ? !ValidSecond(lead, byte) : (byte & 0xC0) != 0x80) {
+        error_offset_ = pos + i;
+        return false;
+      }
+      cp = cp << 6 | (byte & 0x3F);
+    }
+    AppendCodePoint(cp, out);
+    pos += static_cast<std::size_t>(length);
+  }
+  return true;
+}
+
+bool Utf8Decoder::Feed(std::string_view bytes, std::u16string& out) {
+  std::size_t pos = 0;
+  if (!partial_.empty()) {
+    // Complete the sequence cut at the end of the last piece.
+    std::size_t need = static_cast<std::size_t>(SequenceLength(static_cast<unsigned char>(partial_[0])));
+    std::size_t had = partial_.size();
+    partial_.append(bytes.substr(0, need - had));
+    std::size_t partial_pos = 0;
+    if (!DecodeFrom(partial_, partial_pos, out)) {
+      error_offset_ += consumed_ - had;
+      return false;
+    }
+    if (partial_pos == 0) {  // still cut
+      consumed_ += bytes.size();
+      return true;
+    }
+    pos = need - had;
+    partial_.clear();
+  }
+  if (!DecodeFrom(bytes, pos, out)) {
+    error_offset_ += consumed_;
+    return false;
+  }
+  partial_.assign(bytes.substr(pos));
+  consumed_ += bytes.size();
+  return true;
+}
+
+bool Utf8Decoder::Finish() {
+  if (partial_.empty()) return true;
+  error_offset_ = consumed_ - partial_.size();
+  return false;
+}
+
+void Utf8Encoder::Feed(std::u16string_view text, std::string& out) {
+  for (char16_t unit : text) {
+    if (high_surrogate_ != 0) {
+      if (unit >= 0xDC00 && unit <= 0xDFFF) {
+        AppendUtf8(0x10000 + ((high_surrogate_ - 0xD800) << 10) + (unit - 0xDC00), out);
+        high_surrogate_ = 0;
+        continue;
+      }
+      AppendUtf8(kReplacement, out);
+      high_surrogate_ = 0;
+    }
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+      high_surrogate_ = unit;
+    } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+      AppendUtf8(kReplacement, out);
+    } else {
+      AppendUtf8(unit, out);
+    }
+  }
+}
+
+void Utf8Encoder::Finish(std::string& out) {
+  if (high_surrogate_ != 0) AppendUtf8(kReplacement, out);
+  high_surrogate_ = 0;
+}
+
+}  // namespace fanjian

@@ -1,0 +1,41 @@
+// UTF-8 to and from UTF-16, for the command-line converter's files.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace fanjian {
+
+// Decodes UTF-8 that may arrive in pieces. Rejects what is not valid UTF-8:
+// overlong forms, surrogates, values above U+10FFFF, stray bytes.
+class Utf8Decoder {
+ public:
+  // Appends the code units of `bytes` to `out`; a sequence cut at the end of
+  // `bytes` is kept for the next call. False at the first invalid byte, whose
+  // offset from the start of the input then is `ErrorOffset()`.
+  bool Feed(std::string_view bytes, std::u16string& out);
+  // False when the input ended inside a sequence.
+  bool Finish();
+  std::size_t ErrorOffset() const { return error_offset_; }
+
+ private:
+  bool DecodeFrom(std::string_view bytes, std::size_t& pos, std::u16string& out);
+
+  std::string partial_;
+  std::size_t consumed_ = 0;  // bytes of the input before the current piece
+  std::size_t error_offset_ = 0;
+};
+
+// Appends `text` as UTF-8. A surrogate cut at the end of `text` is kept for
+// the next call; one without its partner is written as U+FFFD.
+class Utf8Encoder {
+ public:
+  void Feed(std::u16string_view text, std::string& out);
+  void Finish(std::string& out);
+
+ private:
+  char16_t high_surrogate_ = 0;
+};
+
+}  // namespace fanjian

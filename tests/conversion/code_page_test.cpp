@@ -1,0 +1,77 @@
+#include "conversion/code_page.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+namespace fanjian {
+namespace {
+
+using testing::Gbk;
+
+struct FormCase {
+  char16_t unit;
+  std::string form;
+};
+
+void PrintTo(const FormCase& c, std::ostream* os) { *os << "U+" << std::hex << static_cast<int>(c.unit); }
+
+class FormTest : public ::testing::TestWithParam<FormCase> {};
+
+TEST_P(FormTest, EncodesTheUnitAlone) {
+  EXPECT_EQ(AnsiCodePage::User().Encode(std::u16string(1, GetParam().unit)), GetParam().form)
+      << std::hex << static_cast<int>(GetParam().unit);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, FormTest,
+    ::testing::Values(FormCase{u'A', "A"}, FormCase{u'\0', std::string(1, '\0')},
+                      FormCase{u'乾', "\xC7\xAC"}, FormCase{u'淺', "\x9C\x5C"},
+                      FormCase{u'！', "\xA3\xA1"}, FormCase{0x20AC, "\x80"},
+                      FormCase{u'é', "\xA8\xA6"},
+                      FormCase{u'ö', "?"},       // no form in GBK
+                      FormCase{0x00A0, "?"},     // no-break space
+                      FormCase{0xD83D, "?"},     // half of an emoji
+                      FormCase{0xDE00, "?"},
+                      FormCase{0x200B, "?"},     // ICU drops it; Windows writes '?'
+                      FormCase{0xFEFF, "?"}));
+
+TEST(CodePage, DecodesWholeStrings) {
+  const AnsiCodePage& cp = AnsiCodePage::User();
+  EXPECT_EQ(cp.Decode(Gbk("乾隆年間 abc")), u"乾隆年間 abc");
+  EXPECT_EQ(cp.Decode("\x80"), u"\u20AC");
+  EXPECT_EQ(cp.Decode("\x81\x30"), u"\uFFFD" u"0");  // a lead byte without a second byte
+  EXPECT_EQ(cp.Decode("\x81"), u"\uFFFD");
+  EXPECT_EQ(cp.Decode(std::string("a\0b", 3)), std::u16string(u"a\0b", 3));
+  EXPECT_EQ(cp.Decode(""), u"");
+}
+
+TEST(CodePage, UpperCasesWithoutChangingTheLength) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"abz-AZ09", "ABZ-AZ09"},
+      {Gbk("ａｚ乾α"), Gbk("ＡＺ乾Α")},
+      {Gbk("ж"), Gbk("Ж")},
+      {Gbk("乾") + "\x81", Gbk("乾") + "\x81"},  // a lone lead byte at the end stays
+      {"\x81" "a", "\x81" "a"},                  // 'a' as a second byte is no letter
+  };
+  for (const Case& c : cases) {
+    std::string text = c.in;
+    AnsiCodePage::User().UpperCase(text.data(), text.size());
+    EXPECT_EQ(text, c.out);
+  }
+  EXPECT_EQ(AnsiCodePage::User().UpperForm(u'ａ'), 0xA3C1);
+  EXPECT_EQ(AnsiCodePage::User().UpperForm(u'q'), 'Q');
+}
+
+TEST(CodePage, SecondBytes) {
+  // A byte is a second byte when the run of lead bytes before it is odd.
+  EXPECT_FALSE(IsSecondByte("a\\", 1));
+  EXPECT_TRUE(IsSecondByte("\x9C\\", 1));
+  EXPECT_FALSE(IsSecondByte("\x9C\x9C\\", 2));
+  EXPECT_TRUE(IsSecondByte("a\x9C\x9C\x9C\\", 4));
+  EXPECT_FALSE(IsSecondByte("\\", 0));
+}
+
+}  // namespace
+}  // namespace fanjian

@@ -1,0 +1,102 @@
+#include "conversion/conversion_command.h"
+#include "conversion/errors.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <random>
+
+namespace fanjian {
+namespace {
+
+using testing::Gbk;
+using testing::TempDir;
+
+constexpr char kTable[] = "乾=干\r\n乾隆=乾隆\r\n間=间\r\n們=们\r\n髮=发\r\n";
+
+TEST(ConversionCommand, ConvertsWithTheTableOfTheFolder) {
+  TempDir dir;
+  dir.Write("Big5_GB.txt", Gbk(kTable));
+  CommandResult result = RunConversionCommand(dir.path(), u"乾隆年間\r\n他們很乾。");
+  EXPECT_FALSE(result.missing_table_message);
+  EXPECT_EQ(result.text, u"乾隆年间\r\n他们很干。");
+}
+
+TEST(ConversionCommand, KeepsCharactersThatGbkCannotHold) {
+  TempDir dir;
+  dir.Write("Big5_GB.txt", Gbk(kTable));
+  EXPECT_EQ(RunConversionCommand(dir.path(), u"頭髮 ö\U0001F600\u00A0們").text, u"頭发 ö\U0001F600\u00A0们");
+}
+
+TEST(ConversionCommand, MissingTableGivesTheMessage) {
+  TempDir dir;
+  ASSERT_EQ(::mkdir((dir.path() + "other").c_str(), 0700), 0);
+  TempDir with_folder;
+  ASSERT_EQ(::mkdir((with_folder.path() + "Big5_GB.txt").c_str(), 0700), 0);
+  TempDir with_dangling_link;
+  ASSERT_EQ(::symlink("nowhere", (with_dangling_link.path() + "Big5_GB.txt").c_str()), 0);
+
+  for (const TempDir* d : {&dir, &with_folder, &with_dangling_link}) {
+    CommandResult result = RunConversionCommand(d->path(), u"乾");
+    ASSERT_TRUE(result.missing_table_message);
+    EXPECT_EQ(*result.missing_table_message, d->path() + "Big5_GB.txt 文件不存在！");
+  }
+}
+
+TEST(ConversionCommand, FifoTableGivesTheOpenErrorWithoutBlocking) {
+  TempDir dir;
+  std::string fifo = dir.path() + "Big5_GB.txt";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  try {
+    RunConversionCommand(dir.path(), u"乾");
+    FAIL() << "no error";
+  } catch (const EFOpenError& error) {
+    EXPECT_EQ(std::string(error.what()), "Cannot open file \"" + fifo + "\". Not a regular file");
+  }
+}
+
+TEST(ConversionCommand, FindsTheTableIgnoringAsciiCase) {
+  TempDir dir;
+  dir.Write("big5_gb.TXT", Gbk("乾=A"));
+  dir.Write("BIG5_GB.txt", Gbk("乾=B"));
+  EXPECT_EQ(TablePath(dir.path()), dir.path() + "BIG5_GB.txt");  // first in byte order
+  EXPECT_EQ(RunConversionCommand(dir.path(), u"乾").text, u"B");
+
+  dir.Write("Big5_GB.txt", Gbk("乾=C"));  // the exact name comes first
+  EXPECT_EQ(RunConversionCommand(dir.path(), u"乾").text, u"C");
+}
+
+TEST(ConversionCommand, ReadsTheTableAnewEachTime) {
+  TempDir dir;
+  dir.Write("Big5_GB.txt", Gbk("乾=干"));
+  EXPECT_EQ(RunConversionCommand(dir.path(), u"乾").text, u"干");
+  dir.Write("Big5_GB.txt", Gbk("乾=X"));
+  EXPECT_EQ(RunConversionCommand(dir.path(), u"乾").text, u"X");
+}
+
+TEST(UnicodeConverter, PiecesGiveTheSameResultAsTheWholeText) {
+  THashedStringList table;
+  table.SetText(Gbk("乾=干\r\n乾隆=乾隆\r\n們@=X\r\nab@@=Y\r\n年間@=Z\r\n隆年間=W\r\n"));
+  std::mt19937 random(7);
+  const std::u16string alphabet = u"乾隆年間們ab@\r\nö";
+  for (int round = 0; round < 300; ++round) {
+    std::u16string text(random() % 40, u' ');
+    for (char16_t& unit : text) unit = alphabet[random() % alphabet.size()];
+    const std::u16string whole = UnicodeConverter::ConvertAll(text, table);
+
+    UnicodeConverter converter(table);
+    std::u16string pieces;
+    for (std::size_t pos = 0; pos < text.size();) {
+      std::size_t length = random() % 6;
+      converter.Feed(std::u16string_view(text).substr(pos, length), pieces);
+      pos += length;
+    }
+    converter.Finish(pieces);
+    ASSERT_EQ(pieces, whole) << round;
+  }
+}
+
+}  // namespace
+}  // namespace fanjian

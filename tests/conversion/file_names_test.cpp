@@ -1,0 +1,82 @@
+#include "conversion/file_names.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fanjian {
+namespace {
+
+using testing::Gbk;
+using testing::TempDir;
+
+struct NameCase {
+  std::string path;
+  std::string folder;
+  std::string name;
+};
+
+TEST(FileNames, WindowsSeparators) {
+  const NameCase cases[] = {
+      {Gbk("C:\\资料\\淺.txt"), Gbk("C:\\资料\\"), Gbk("淺.txt")},
+      {Gbk("C:\\礬"), "C:\\", Gbk("礬")},          // 礬 ends in 0x5C too
+      {"C:\\dir\\a.txt", "C:\\dir\\", "a.txt"},
+      {"C:\\", "C:\\", ""},
+      {"\\\\server\\share\\dir\\f.txt", "\\\\server\\share\\dir\\", "f.txt"},
+      {"C:file", "C:", "file"},
+      {"a/b", "", "a/b"},
+      {"\x81:x", "", "\x81:x"},  // ':' after a lone lead byte is a second byte
+      {"plain", "", "plain"},
+  };
+  for (const NameCase& c : cases) {
+    EXPECT_EQ(ExtractFilePath(c.path, kWindowsSeparators), c.folder) << c.path;
+    EXPECT_EQ(ExtractFileName(c.path, kWindowsSeparators), c.name) << c.path;
+  }
+}
+
+TEST(FileNames, HostSeparators) {
+  const NameCase cases[] = {
+      {"/home/u/a.txt", "/home/u/", "a.txt"},
+      {"/", "/", ""},
+      {"/home/u/dir", "/home/u/", "dir"},
+      {"C:\\dir\\a.txt", "", "C:\\dir\\a.txt"},
+      {Gbk("/资料/淺.txt"), Gbk("/资料/"), Gbk("淺.txt")},
+      {"/中/文.txt", "/中/", "文.txt"},  // UTF-8: no GBK second bytes here
+      {"\x81/x", "\x81/", "x"},
+      {"name", "", "name"},
+  };
+  for (const NameCase& c : cases) {
+    EXPECT_EQ(ExtractFilePath(c.path), c.folder) << c.path;
+    EXPECT_EQ(ExtractFileName(c.path), c.name) << c.path;
+  }
+}
+
+TEST(FileNames, FileExistsFollowsLinksAndRefusesFolders) {
+  TempDir dir;
+  std::string file = dir.Write("file", "x");
+  ASSERT_EQ(::mkdir((dir.path() + "folder").c_str(), 0700), 0);
+  ASSERT_EQ(::mkfifo((dir.path() + "fifo").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink(file.c_str(), (dir.path() + "to-file").c_str()), 0);
+  ASSERT_EQ(::symlink("folder", (dir.path() + "to-folder").c_str()), 0);
+  ASSERT_EQ(::symlink("nowhere", (dir.path() + "dangling").c_str()), 0);
+
+  EXPECT_TRUE(FileExists(file));
+  EXPECT_TRUE(FileExists(dir.path() + "fifo"));
+  EXPECT_TRUE(FileExists(dir.path() + "to-file"));
+  EXPECT_FALSE(FileExists(dir.path() + "folder"));
+  EXPECT_FALSE(FileExists(dir.path() + "to-folder"));
+  EXPECT_FALSE(FileExists(dir.path() + "dangling"));
+  EXPECT_FALSE(FileExists(dir.path() + "missing"));
+}
+
+TEST(FileNames, ExecutableDirectoryHoldsThisTest) {
+  std::string directory = ExecutableDirectory();
+  ASSERT_FALSE(directory.empty());
+  EXPECT_EQ(directory.back(), '/');
+  EXPECT_EQ(directory.front(), '/');
+  EXPECT_TRUE(FileExists(directory + "conversion_tests"));
+}
+
+}  // namespace
+}  // namespace fanjian
