@@ -24,7 +24,7 @@ run: build
 
 bench:
 	scripts/install-deps --bench
-	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DFANJIAN_BENCH=ON
+	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DFANJIAN_BENCH=ON -DFANJIAN_WINDOW=OFF -DFANJIAN_TESTS=OFF
 	cmake --build $(BUILD)-bench -j $(JOBS)
 	$(BUILD)-bench/bench/conversion_bench
 	bench/compare-opencc.sh $(BUILD)-bench/src/tools/fanjian-convert
