@@ -1,0 +1,14 @@
+// The names of dropped files as the window lists them.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace fanjian {
+
+// A dropped path's bytes as wide text: UTF-8 where the bytes are valid UTF-8,
+// otherwise GBK (a name from an archive made on a GBK system). Never longer,
+// in code units, than the path is in bytes.
+std::u16string DecodeDroppedPath(std::string_view bytes);
+
+}  // namespace fanjian

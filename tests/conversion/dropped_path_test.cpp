@@ -1,0 +1,42 @@
+#include "conversion/dropped_path.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace fanjian {
+namespace {
+
+using testing::Gbk;
+
+struct DropCase {
+  const char* what;
+  std::string bytes;
+  std::u16string wide;
+};
+
+void PrintTo(const DropCase& c, std::ostream* os) { *os << c.what; }
+
+class DroppedPathTest : public ::testing::TestWithParam<DropCase> {};
+
+TEST_P(DroppedPathTest, ReadsUtf8OrElseGbk) {
+  const DropCase& c = GetParam();
+  EXPECT_EQ(DecodeDroppedPath(c.bytes), c.wide) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, DroppedPathTest,
+    ::testing::Values(
+        DropCase{"empty", "", u""},
+        DropCase{"ASCII", "/tmp/a b.txt", u"/tmp/a b.txt"},
+        DropCase{"UTF-8 Chinese", "/tmp/中文.txt", u"/tmp/中文.txt"},
+        DropCase{"UTF-8 outside GBK", "/tmp/ö\U0001F600.txt", u"/tmp/ö\U0001F600.txt"},
+        DropCase{"GBK", "/tmp/" + Gbk("頭髮中文.txt"), u"/tmp/頭髮中文.txt"},
+        DropCase{"UTF-8 cut at the end is GBK", "/tmp/\xE4\xB8", u"/tmp/涓"},
+        DropCase{"an encoded surrogate is no UTF-8", "\xED\xA0\x80", u"頎€"},
+        DropCase{"an overlong form is no UTF-8", "\xC0\xAF" "a", u"蜡a"},
+        DropCase{"bytes neither reads become U+FFFD", "a\x81\x7F" "b\x81", u"a\uFFFD\x7F" "b\uFFFD"}));
+
+}  // namespace
+}  // namespace fanjian
