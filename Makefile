@@ -2,8 +2,19 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+ASAN_BUILD ?= $(BUILD)-asan
+FUZZ_BUILD ?= $(BUILD)-fuzz
+# make fuzz runs each fuzz target this long; make test runs each for FUZZ_SMOKE_SECONDS.
+FUZZ_SECONDS ?= 600
+FUZZ_SMOKE_SECONDS ?= 20
 
-.PHONY: all deps build test run bench fuzz clean
+# Any sanitizer report fails the run. Leaks are looked for everywhere; those
+# inside Qt, fontconfig and the X libraries are suppressed.
+SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
+  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan-suppressions.txt:print_suppressions=0
+
+.PHONY: all deps build test run bench fuzz clean asan-test fuzz-build fuzz-smoke
 
 all: build
 
@@ -16,8 +27,28 @@ $(BUILD)/CMakeCache.txt:
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
+# Release build and its tests, the same tests built with the sanitizers, and
+# a short run of every fuzz target.
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 600
+	$(MAKE) --no-print-directory asan-test fuzz-smoke
+
+asan-test: deps
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFANJIAN_SANITIZE=ON \
+	  -DFANJIAN_WINDOW=ON -DFANJIAN_TESTS=ON $(CMAKE_FLAGS)
+	$(SANITIZER_ENV) cmake --build $(ASAN_BUILD) -j $(JOBS)
+	$(SANITIZER_ENV) ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) --timeout 900
+
+fuzz-build: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DFANJIAN_FUZZ=ON -DFANJIAN_WINDOW=OFF -DFANJIAN_TESTS=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
+fuzz-smoke: fuzz-build
+	fuzz/run-fuzzers $(FUZZ_SMOKE_SECONDS) $(FUZZ_BUILD)
+
+fuzz: fuzz-build
+	fuzz/run-fuzzers $(FUZZ_SECONDS) $(FUZZ_BUILD)
 
 run: build
 	$(BUILD)/src/window/fanjian
