@@ -1,0 +1,48 @@
+#include "window/dropped_files.h"
+
+#include <QMimeData>
+#include <QUrl>
+
+namespace fanjian {
+namespace {
+
+constexpr char kUriList[] = "text/uri-list";
+
+// The lines of a text/uri-list that name local files: "file:" URLs whose
+// host is empty or "localhost". Comments start with '#'.
+template <class Visit>
+void ForEachLocalFile(const QMimeData* data, Visit visit) {
+  if (!data || !data->hasFormat(kUriList)) return;
+  const QByteArray list = data->data(kUriList);
+  for (QByteArray line : list.split('\n')) {
+    line = line.trimmed();
+    if (line.isEmpty() || line.startsWith('#')) continue;
+    const QUrl url = QUrl::fromEncoded(line, QUrl::TolerantMode);
+    const bool local_host = url.host().isEmpty() || url.host() == QLatin1String("localhost");
+    if (url.scheme() != QLatin1String("file") || !local_host) continue;
+    // The percent-encoded path decodes to the file system's own bytes.
+    if (!visit(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()))) return;
+  }
+}
+
+}  // namespace
+
+bool HasLocalFiles(const QMimeData* data) {
+  bool found = false;
+  ForEachLocalFile(data, [&](const QByteArray&) {
+    found = true;
+    return false;
+  });
+  return found;
+}
+
+QList<QByteArray> LocalFilePaths(const QMimeData* data) {
+  QList<QByteArray> paths;
+  ForEachLocalFile(data, [&](QByteArray path) {
+    paths.append(std::move(path));
+    return true;
+  });
+  return paths;
+}
+
+}  // namespace fanjian
