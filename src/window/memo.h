@@ -20,6 +20,11 @@ class TMemo : public QPlainTextEdit {
   // Replaces the whole text as one undo step. Nothing happens when `text`
   // equals the current text, so caret, selection and undo history stay.
   void setText(const QString& text);
+
+ protected:
+  // Tab and Shift+Tab move the focus and are never typed, even when no other
+  // control can take the focus.
+  void keyPressEvent(QKeyEvent* event) override;
 };
 
 }  // namespace fanjian

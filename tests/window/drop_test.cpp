@@ -1,0 +1,135 @@
+// Drops on the main window: the drag-enter, drag-move and drop events that
+// the desktop's drag and drop delivers, with real URL data.
+
+#include "window_fixture.h"
+
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrl>
+
+namespace fanjian::testing {
+namespace {
+
+// Drops `data` on the middle of `target`; gives whether the drop was taken.
+bool Drop(QWidget* target, QMimeData* data) {
+  const QPoint point = target->rect().center();
+  const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+  QDragEnterEvent enter(point, actions, data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &enter);
+  if (!enter.isAccepted()) return false;
+  QDragMoveEvent move(point, actions, data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &move);
+  if (!move.isAccepted()) return false;
+  QDropEvent drop(QPointF(point), actions, data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &drop);
+  return drop.isAccepted();
+}
+
+bool Drop(FormFixture& f, QMimeData* data) { return Drop(f.memo().viewport(), data); }
+
+bool DropUriList(FormFixture& f, const QByteArray& uri_list) {
+  QMimeData data;
+  data.setData(QStringLiteral("text/uri-list"), uri_list);
+  return Drop(f, &data);
+}
+
+bool DropPaths(FormFixture& f, const QStringList& paths) {
+  QList<QUrl> urls;
+  for (const QString& path : paths) urls.append(QUrl::fromLocalFile(path));
+  QMimeData data;
+  data.setUrls(urls);
+  return Drop(f, &data);
+}
+
+}  // namespace
+
+class DropTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void listsTheNamesOfADrop_data() {
+    QTest::addColumn<QStringList>("paths");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("one file") << QStringList{"/home/u/a.txt"} << "1" << "a.txt\r\n";
+    QTest::newRow("three in order") << QStringList{"/d/c.txt", "/d/a.txt", "/e/b"} << "3" << "c.txt\r\na.txt\r\nb\r\n";
+    QTest::newRow("a folder") << QStringList{"/home/u/资料"} << "1" << "资料\r\n";
+    QTest::newRow("the root") << QStringList{"/"} << "1" << "\r\n";
+    QTest::newRow("a second byte 0x5C") << QStringList{"/资料/淺.txt"} << "1" << "淺.txt\r\n";
+    QTest::newRow("outside GBK") << QStringList{"/x/ö 😀.txt"} << "1" << "ö 😀.txt\r\n";
+    QTest::newRow("longer than 254 bytes") << QStringList{"/tmp/" + QString(300, u'長')} << "1" << QString(300, u'長') + "\r\n";
+  }
+  void listsTheNamesOfADrop() {
+    QFETCH(QStringList, paths);
+    QFETCH(QString, caption);
+    QFETCH(QString, text);
+    FormFixture f;
+    f.type(QStringLiteral("typed before"));
+    QVERIFY(DropPaths(f, paths));
+    QCOMPARE(f.form().windowTitle(), caption);
+    QCOMPARE(f.memo().text(), text);
+  }
+
+  void aNameThatIsNotUtf8IsReadAsGbk() {
+    FormFixture f;
+    // 淺.txt as GBK bytes: 0x9C 0x5C, percent-encoded in the URL.
+    QVERIFY(DropUriList(f, "file:///archive/%9C%5C.txt\r\n"));
+    QCOMPARE(f.memo().text(), QStringLiteral("淺.txt\r\n"));
+  }
+
+  void seventyThousandItemsAreAllListed() {
+    FormFixture f;
+    QByteArray list;
+    QString expected;
+    for (int i = 0; i < 70000; ++i) {
+      const QByteArray name = "f" + QByteArray::number(i);
+      list += "file:///d/" + name + "\r\n";
+      expected += QString::fromLatin1(name) + "\r\n";
+    }
+    QVERIFY(DropUriList(f, list));
+    QCOMPARE(f.form().windowTitle(), QStringLiteral("70000"));
+    QCOMPARE(f.memo().blockCount(), 70001);
+    QCOMPARE(f.memo().text(), expected);
+  }
+
+  void dropsWithoutLocalFilesListNothing_data() {
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("a web link") << "text/uri-list" << QByteArray("https://example.org/a.txt\r\n");
+    QTest::newRow("a file on another host") << "text/uri-list" << QByteArray("file://server/share/a.txt\r\n");
+    QTest::newRow("plain text") << "text/plain" << QByteArray("/home/u/a.txt");
+  }
+  void dropsWithoutLocalFilesListNothing() {
+    QFETCH(QString, format);
+    QFETCH(QByteArray, bytes);
+    FormFixture f;
+    const QString caption = f.form().windowTitle();
+    QMimeData data;
+    data.setData(format, bytes);
+    Drop(f, &data);
+    QCOMPARE(f.form().windowTitle(), caption);
+
+    // What is left is the text box's own drop, as a plain Qt editor takes it.
+    QPlainTextEdit plain;
+    plain.resize(f.memo().size());
+    plain.show();
+    Drop(plain.viewport(), &data);
+    QCOMPARE(f.memo().toPlainText(), plain.toPlainText());
+  }
+
+  void aDropIsOneUndoStep() {
+    FormFixture f;
+    f.type(QStringLiteral("keep me"));
+    QVERIFY(DropPaths(f, {"/a.txt"}));
+    QTest::keyClick(&f.memo(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(f.memo().text(), QStringLiteral("keep me"));
+  }
+};
+
+RegisterTestClass<DropTest> register_drop_test;
+
+}  // namespace fanjian::testing
+
+#include "drop_test.moc"
