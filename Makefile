@@ -50,7 +50,12 @@ fuzz-smoke: fuzz-build
 fuzz: fuzz-build
 	fuzz/run-fuzzers $(FUZZ_SECONDS) $(FUZZ_BUILD)
 
+# The first run makes a starter table next to the window, where Ctrl+T reads it.
 run: build
+	@if [ ! -e $(BUILD)/src/window/Big5_GB.txt ]; then \
+	  echo "make run: no Big5_GB.txt next to fanjian; making a starter table with scripts/make-table"; \
+	  scripts/make-table $(BUILD)/src/window/Big5_GB.txt; \
+	fi
 	$(BUILD)/src/window/fanjian
 
 bench:
