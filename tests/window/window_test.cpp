@@ -4,6 +4,7 @@
 #include "window/application.h"
 #include "window_fixture.h"
 
+#include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTextCursor>
 #include <QTest>
@@ -132,6 +133,28 @@ class WindowTest : public QObject {
     f.memo().setPlainText(text);
     f.press(Qt::Key_T, Qt::ControlModifier);
     QCOMPARE(f.memo().text(), QStringLiteral("干ö\U0001F600\u00A0干"));
+  }
+
+  void twentyMegabytesConvertUnderTheBusyCursor() {
+    FormFixture f;
+    f.writeTable(QStringLiteral("乾=干\r\n們=们\r\n"));
+    // 20 MB of UTF-8 in lines of 60 characters, half of them Chinese.
+    const QString line = QStringLiteral("他們很乾。abcdefghijklmnopqrstuvwxy").repeated(2) + u'\n';
+    const qsizetype line_bytes = line.toUtf8().size();
+    const QString text = line.repeated(20'000'000 / line_bytes);
+    f.memo().setPlainText(text);
+
+    int busy_edits = 0;
+    connect(f.memo().document(), &QTextDocument::contentsChange, this, [&] {
+      const QCursor* cursor = QGuiApplication::overrideCursor();
+      if (cursor && cursor->shape() == Qt::WaitCursor) ++busy_edits;
+    });
+    f.press(Qt::Key_T, Qt::ControlModifier);
+    QVERIFY(busy_edits > 0);
+    QVERIFY(!QGuiApplication::overrideCursor());
+    QString expected = text;
+    expected.replace(u'們', u'们').replace(u'乾', u'干').replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    QCOMPARE(f.memo().text(), expected);
   }
 
   void missingTableShowsTheMessage() {
