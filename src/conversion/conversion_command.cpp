@@ -48,12 +48,16 @@ std::string MissingTableMessage(const std::string& directory) {
   return directory + std::string(kTableFileName) + " 文件不存在！";
 }
 
-const WideString& UnicodeConverter::DecodedValue(int line, std::size_t key_bytes) {
-  auto found = decoded_values_.find(line);
-  if (found == decoded_values_.end()) {
-    found = decoded_values_.emplace(line, AnsiCodePage::User().Decode(table_.ValueAt(line, key_bytes))).first;
+std::u16string_view UnicodeConverter::DecodedValue(int line, std::size_t key_bytes) {
+  if (decoded_places_.empty()) decoded_places_.resize(static_cast<std::size_t>(table_.Count()));
+  Place& place = decoded_places_[static_cast<std::size_t>(line)];
+  if (place.start == Place::kNone) {
+    const WideString value = AnsiCodePage::User().Decode(table_.ValueAt(line, key_bytes));
+    place.start = decoded_values_.size();
+    place.length = value.size();
+    decoded_values_.append(value);
   }
-  return found->second;
+  return std::u16string_view(decoded_values_).substr(place.start, place.length);
 }
 
 std::size_t UnicodeConverter::Walk(std::u16string_view text, bool at_end, WideString& out) {

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace fanjian {
 
@@ -42,10 +42,19 @@ class UnicodeConverter {
 
  private:
   std::size_t Walk(std::u16string_view text, bool at_end, WideString& out);
-  const WideString& DecodedValue(int line, std::size_t key_bytes);
+  std::u16string_view DecodedValue(int line, std::size_t key_bytes);
+
+  // Where the decoded value of each line that has matched lies in
+  // `decoded_values_`; a line that has not matched yet has no place.
+  struct Place {
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::size_t start = kNone;
+    std::size_t length = 0;
+  };
 
   const THashedStringList& table_;
-  std::unordered_map<int, WideString> decoded_values_;
+  std::vector<Place> decoded_places_;
+  WideString decoded_values_;
   WideString pending_;
   std::size_t length_ = 0;  // code units walked or kept so far
 };

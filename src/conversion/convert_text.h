@@ -12,6 +12,7 @@
 #include "conversion/hashed_string_list.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace fanjian {
@@ -42,22 +43,44 @@ std::size_t WalkText(std::u16string_view text, bool at_end, std::size_t fillers,
 
   std::size_t pos = 0;
   while (pos < stop) {
+    // Most characters begin no name: each of their windows begins with their
+    // form's bytes. They stay as they are, without forming the windows' keys.
+    const char16_t first = text[pos];
+    const PackedForm first_form = code_page.UpperForm(first);
+    if (!index.MayBeginWith(first_form) &&
+        !(first_form < 0x100 && first >= kFirstSingle && first <= kLastSingle)) {
+      sink.Unmatched(pos);
+      ++pos;
+      continue;
+    }
+
     const std::size_t span = working - pos < 4 ? working - pos : 4;
     // The packed keys of the windows of 1..span characters and their lengths.
     PackedKey keys[5] = {};
     std::size_t bytes[5] = {};
+    // All four are formed (fillers past the end), so that the loop unrolls;
+    // windows longer than `span` are never looked up.
     std::size_t valid = span;  // windows longer than this hold U+0000
-    for (std::size_t n = 1; n <= span; ++n) {
-      PackedForm form = pos + n - 1 < size ? code_page.UpperForm(text[pos + n - 1]) : kFiller;
-      if (form == 0 && valid == span) valid = n - 1;
-      const int length = FormLength(form);
+    for (std::size_t n = 1; n <= 4; ++n) {
+      const PackedForm form = pos + n - 1 < size ? code_page.UpperForm(text[pos + n - 1]) : kFiller;
+      if (form == 0 && valid > n - 1) valid = n - 1;
+      const unsigned length = form < 0x100 ? 1 : 2;
       keys[n] = keys[n - 1] << (8 * length) | form;
-      bytes[n] = bytes[n - 1] + static_cast<std::size_t>(length);
+      bytes[n] = bytes[n - 1] + length;
     }
+
+    // Every window's key begins with the same two bytes (the first character's
+    // form, or its single byte and the next one's first), and its first byte
+    // is not zero: only the lengths that some name of those first two bytes
+    // has can be found.
+    const PackedKey first_two = span >= 2 ? keys[2] >> (8 * (bytes[2] - 2)) : keys[1];
+    const unsigned lengths = index.LengthsStartingWith(static_cast<std::uint16_t>(first_two));
+    auto may_hold = [&](std::size_t n) { return bytes[n] < 2 || (lengths >> (bytes[n] - 2) & 1) != 0; };
 
     std::size_t matched = 0;
     int line = -1;
     for (std::size_t n = valid < span ? valid : span; n >= 2; --n) {
+      if (!may_hold(n)) continue;
       line = index.FindPacked(keys[n]);
       if (line >= 0) {
         matched = n;
@@ -66,7 +89,7 @@ std::size_t WalkText(std::u16string_view text, bool at_end, std::size_t fillers,
     }
     if (matched == 0) {
       const char16_t unit = text[pos];
-      if (unit >= kFirstSingle && unit <= kLastSingle) {
+      if (unit >= kFirstSingle && unit <= kLastSingle && may_hold(1)) {
         line = index.FindPacked(keys[1]);
         if (line >= 0) matched = 1;
       }

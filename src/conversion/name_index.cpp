@@ -1,5 +1,7 @@
 #include "conversion/name_index.h"
 
+#include <bit>
+
 namespace fanjian {
 
 void NameIndex::Clear() {
@@ -10,39 +12,44 @@ void NameIndex::Reserve(std::size_t names) {
   int bits = kMinBits;
   // Keep the load at or below one half.
   while ((std::size_t{1} << bits) < names * 2) ++bits;
-  if ((std::size_t{1} << bits) > keys_.size()) Rehash(bits);
+  if ((std::size_t{1} << bits) > slots_.size()) Rehash(bits);
 }
 
 void NameIndex::Rehash(int bits) {
-  std::vector<PackedKey> old_keys = std::move(keys_);
-  std::vector<int> old_lines = std::move(lines_);
-  keys_.assign(std::size_t{1} << bits, 0);
-  lines_.assign(std::size_t{1} << bits, -1);
-  mask_ = keys_.size() - 1;
+  std::vector<Slot_> old_slots = std::move(slots_);
+  slots_.assign(std::size_t{1} << bits, Slot_{});
+  mask_ = slots_.size() - 1;
   shift_ = 64 - bits;
-  for (std::size_t i = 0; i < old_keys.size(); ++i) {
-    if (old_keys[i] != 0) {
-      std::size_t slot = Slot(old_keys[i]);
-      while (keys_[slot] != 0) slot = (slot + 1) & mask_;
-      keys_[slot] = old_keys[i];
-      lines_[slot] = old_lines[i];
+  for (const Slot_& old : old_slots) {
+    if (old.key != 0) {
+      std::size_t slot = Slot(old.key);
+      while (slots_[slot].key != 0) slot = (slot + 1) & mask_;
+      slots_[slot] = old;
     }
   }
 }
 
 void NameIndex::InsertPacked(PackedKey key, int line) {
+  // The bytes that take part in the packing: the leading zero bytes of a name
+  // vanish from its packing, so it is found under the shorter key.
+  const int bytes = (64 - std::countl_zero(key) + 7) / 8;
+  if (bytes >= 2) {
+    lengths_by_start_[static_cast<std::uint16_t>(key >> (8 * (bytes - 2)))] |=
+        static_cast<std::uint8_t>(1u << (bytes - 2));
+    first_bytes_[static_cast<std::uint8_t>(key >> (8 * (bytes - 1)))] = 1;
+  }
   std::size_t slot = Slot(key);
-  while (keys_[slot] != 0 && keys_[slot] != key) slot = (slot + 1) & mask_;
-  if (keys_[slot] == 0) {
-    if ((packed_count_ + 1) * 2 > keys_.size()) {
+  while (slots_[slot].key != 0 && slots_[slot].key != key) slot = (slot + 1) & mask_;
+  if (slots_[slot].key == 0) {
+    if ((packed_count_ + 1) * 2 > slots_.size()) {
       Rehash(64 - shift_ + 1);
       InsertPacked(key, line);
       return;
     }
-    keys_[slot] = key;
+    slots_[slot].key = key;
     ++packed_count_;
   }
-  lines_[slot] = line;
+  slots_[slot].line = line;
 }
 
 void NameIndex::Insert(std::string_view upper_name, int line) {

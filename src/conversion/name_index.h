@@ -5,6 +5,10 @@
 // kept in an open-addressing table, so a lookup is one multiply and a probe or
 // two. Names never hold a zero byte (it ends the table's text), so the packing
 // is unambiguous. Longer names live in an ordinary hash map.
+//
+// Most windows of a text match nothing. So that a miss mostly costs no probe,
+// the index also keeps, for the first two bytes of every packed name of two
+// to eight bytes, which of those lengths occur.
 #pragma once
 
 #include <cstdint>
@@ -34,11 +38,22 @@ class NameIndex {
   void Insert(std::string_view upper_name, int line);
 
   int Find(std::string_view upper_key) const;
+
+  // Bit `n - 2` is set when some packed name of `n` bytes (2 to 8) begins
+  // with the two bytes `first_two`, the first one highest. A key of `n`
+  // bytes whose first byte is not zero can only be found when the bit of its
+  // length is set for its first two bytes.
+  unsigned LengthsStartingWith(std::uint16_t first_two) const { return lengths_by_start_[first_two]; }
+  // False when no packed name of two to eight bytes begins with the bytes of
+  // `form`: one byte below 0x100, two bytes (the first one highest) above.
+  bool MayBeginWith(std::uint16_t form) const {
+    return form < 0x100 ? first_bytes_[form] != 0 : lengths_by_start_[form] != 0;
+  }
   // `key` must be the packing of a non-empty key without zero bytes.
   int FindPacked(PackedKey key) const {
     for (std::size_t slot = Slot(key);; slot = (slot + 1) & mask_) {
-      if (keys_[slot] == key) return lines_[slot];
-      if (keys_[slot] == 0) return -1;
+      if (slots_[slot].key == key) return slots_[slot].line;
+      if (slots_[slot].key == 0) return -1;
     }
   }
 
@@ -51,11 +66,17 @@ class NameIndex {
 
   // Capacity is a power of two with at least one empty slot, so probes end.
   static constexpr int kMinBits = 4;
-  std::vector<PackedKey> keys_ = std::vector<PackedKey>(std::size_t{1} << kMinBits, 0);
-  std::vector<int> lines_ = std::vector<int>(std::size_t{1} << kMinBits, -1);
+  // A slot's key and line side by side, so that a hit reads one cache line.
+  struct Slot_ {
+    PackedKey key = 0;
+    int line = -1;
+  };
+  std::vector<Slot_> slots_ = std::vector<Slot_>(std::size_t{1} << kMinBits);
   std::size_t mask_ = (std::size_t{1} << kMinBits) - 1;
   int shift_ = 64 - kMinBits;
   std::size_t packed_count_ = 0;
+  std::vector<std::uint8_t> lengths_by_start_ = std::vector<std::uint8_t>(std::size_t{1} << 16, 0);
+  std::vector<std::uint8_t> first_bytes_ = std::vector<std::uint8_t>(std::size_t{1} << 8, 0);
 
   std::optional<int> empty_name_;
   std::unordered_map<std::string, int> long_names_;
