@@ -1,4 +1,5 @@
 // The reading of dropped paths: UTF-8 when valid (as ICU judges it), else GBK.
+// And the UTF-8 decoder that it shares with fanjian-convert, fed in pieces.
 
 #include "conversion/code_page.h"
 #include "conversion/dropped_path.h"
@@ -6,6 +7,8 @@
 #include "fuzz_check.h"
 
 #include <unicode/ustring.h>
+
+#include <algorithm>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace fanjian;
@@ -29,6 +32,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(again == bytes);
   } else {
     FUZZ_CHECK(wide == AnsiCodePage::User().Decode(bytes));
+  }
+
+  // In pieces the decoder gives what it gives for the whole input, and fails
+  // at the same byte.
+  Utf8Decoder whole_decoder;
+  std::u16string whole;
+  const bool whole_valid = whole_decoder.Feed(bytes, whole) && whole_decoder.Finish();
+  FUZZ_CHECK(whole_valid == U_SUCCESS(status));
+  Utf8Decoder decoder;
+  std::u16string pieces;
+  bool valid = true;
+  std::uint64_t random = fanjian::fuzz::HashBytes(bytes);
+  for (std::size_t pos = 0; pos < bytes.size() && valid;) {
+    std::size_t length = std::min<std::size_t>(fanjian::fuzz::NextRandom(random) % 5, bytes.size() - pos);
+    valid = decoder.Feed(bytes.substr(pos, length), pieces);
+    pos += length;
+  }
+  valid = valid && decoder.Finish();
+  FUZZ_CHECK(valid == whole_valid);
+  if (valid) {
+    FUZZ_CHECK(pieces == whole);
+  } else {
+    FUZZ_CHECK(decoder.ErrorOffset() == whole_decoder.ErrorOffset());
   }
   return 0;
 }
