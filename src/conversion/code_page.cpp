@@ -2,6 +2,7 @@
 
 #include <unicode/uchar.h>
 #include <unicode/ucnv.h>
+#include <unicode/uset.h>
 
 #include <memory>
 #include <stdexcept>
@@ -29,36 +30,62 @@ Converter OpenConverter(bool fallbacks) {
   return converter;
 }
 
-// Encodes every code unit alone, in one codec call: the offsets tell which
-// unit each output byte came from. Surrogates are left out because adjacent
-// ones would pair up; alone they have no form and get the default character.
-// So do code units that ICU drops (default ignorables), where Windows writes
-// the default character.
-std::vector<PackedForm> EncodeEachUnit(bool fallbacks) {
+struct SetCloser {
+  void operator()(USet* set) const { uset_close(set); }
+};
+
+// Marks the code units of the converter's set `which` (those it maps with
+// fallbacks on, or only those that round-trip).
+std::vector<bool> UnitsOf(const Converter& converter, UConverterUnicodeSet which) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<USet, SetCloser> set(uset_openEmpty());
+  ucnv_getUnicodeSet(converter.get(), set.get(), which, &status);
+  if (U_FAILURE(status)) {
+    throw std::runtime_error(std::string("Cannot read the GBK character set: ") + u_errorName(status));
+  }
+  std::vector<bool> units(0x10000, false);
+  const int32_t ranges = uset_getItemCount(set.get());
+  for (int32_t i = 0; i < ranges; ++i) {
+    UChar32 first = 0, last = 0;
+    status = U_ZERO_ERROR;
+    if (uset_getItem(set.get(), i, &first, &last, nullptr, 0, &status) != 0) continue;  // a string
+    for (UChar32 u = first; u <= last && u < 0x10000; ++u) units[static_cast<std::size_t>(u)] = true;
+  }
+  return units;
+}
+
+// Encodes every code unit that the converter maps alone, in one codec call:
+// the offsets tell which unit each output byte came from. Every other unit
+// gets the default character: surrogates (alone they have no form; adjacent
+// ones would pair up), units without a mapping, and units that ICU drops
+// (default ignorables), where Windows writes the default character.
+std::vector<PackedForm> EncodeEachUnit(const Converter& converter) {
+  const std::vector<bool> mapped = UnitsOf(converter, UCNV_ROUNDTRIP_AND_FALLBACK_SET);
   std::vector<char16_t> units;
   units.reserve(0x10000);
   for (char32_t u = 0; u < 0x10000; ++u) {
-    if (!U16_IS_SURROGATE(u)) units.push_back(static_cast<char16_t>(u));
+    if (mapped[u] && !U16_IS_SURROGATE(u)) units.push_back(static_cast<char16_t>(u));
   }
-  std::vector<char> bytes(units.size() * 4);
-  std::vector<int32_t> offsets(bytes.size());
+  const std::size_t capacity = units.size() * 4;
+  auto bytes = std::make_unique_for_overwrite<char[]>(capacity);
+  auto offsets = std::make_unique_for_overwrite<int32_t[]>(capacity);
 
-  Converter converter = OpenConverter(fallbacks);
   UErrorCode status = U_ZERO_ERROR;
-  char* target = bytes.data();
+  ucnv_setFromUCallBack(converter.get(), UCNV_FROM_U_CALLBACK_SKIP, nullptr, nullptr, nullptr, &status);
+  char* target = bytes.get();
   const UChar* source = units.data();
-  ucnv_fromUnicode(converter.get(), &target, bytes.data() + bytes.size(), &source,
-                   source + units.size(), offsets.data(), true, &status);
+  ucnv_fromUnicode(converter.get(), &target, bytes.get() + capacity, &source, source + units.size(),
+                   offsets.get(), true, &status);
   if (U_FAILURE(status)) {
     throw std::runtime_error(std::string("Cannot build the GBK forms: ") + u_errorName(status));
   }
 
   std::vector<PackedForm> forms(0x10000, 0);
-  std::vector<int> lengths(0x10000, 0);
-  for (std::ptrdiff_t i = 0; i < target - bytes.data(); ++i) {
-    char16_t unit = units[offsets[i]];
+  std::vector<unsigned char> lengths(0x10000, 0);
+  for (std::ptrdiff_t i = 0; i < target - bytes.get(); ++i) {
+    char16_t unit = units[static_cast<std::size_t>(offsets[i])];
     forms[unit] = static_cast<PackedForm>(forms[unit] << 8 | static_cast<unsigned char>(bytes[i]));
-    ++lengths[unit];
+    if (lengths[unit] < 3) ++lengths[unit];
   }
   for (char32_t u = 0; u < 0x10000; ++u) {
     if (lengths[u] == 0 || lengths[u] > 2) forms[u] = kDefaultChar;
@@ -80,20 +107,23 @@ const AnsiCodePage& AnsiCodePage::User() {
 }
 
 AnsiCodePage::AnsiCodePage() {
-  std::vector<PackedForm> best_fit = EncodeEachUnit(true);
-  std::vector<PackedForm> exact = EncodeEachUnit(false);
-  auto has_exact_double = [&](char32_t u) {
-    return u < 0x10000 && exact[u] >= 0x100;
-  };
+  // One pass with best-fit forms. The exact forms (those without fallbacks)
+  // are the best-fit forms of the units that round-trip, which spares a
+  // second pass.
+  Converter converter = OpenConverter(true);
+  const std::vector<PackedForm> best_fit = EncodeEachUnit(converter);
+  const std::vector<bool> round_trip = UnitsOf(converter, UCNV_ROUNDTRIP_SET);
+  auto has_exact_double = [&](char32_t u) { return u < 0x10000 && best_fit[u] >= 0x100 && round_trip[u]; };
 
   for (std::size_t i = 0; i < upper_double_.size(); ++i) {
     upper_double_[i] = static_cast<PackedForm>(i + 0x8000);
   }
   for (char32_t u = 0; u < 0x10000; ++u) {
     forms_[u] = best_fit[u];
+    if (!has_exact_double(u)) continue;
     char32_t upper = u_toupper(u);
-    if (upper != u && has_exact_double(u) && has_exact_double(upper)) {
-      upper_double_[exact[u] - 0x8000] = exact[upper];
+    if (upper != u && has_exact_double(upper)) {
+      upper_double_[best_fit[u] - 0x8000] = best_fit[upper];
     }
   }
   for (char32_t u = 0; u < 0x10000; ++u) {

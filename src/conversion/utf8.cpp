@@ -23,32 +23,36 @@ bool ValidSecond(unsigned char lead, unsigned char byte) {
   }
 }
 
-void AppendCodePoint(char32_t cp, std::u16string& out) {
+// Writes the UTF-16 form of `cp` at `out` and gives the position behind it.
+char16_t* WriteCodePoint(char32_t cp, char16_t* out) {
   if (cp < 0x10000) {
-    out.push_back(static_cast<char16_t>(cp));
+    *out++ = static_cast<char16_t>(cp);
   } else {
     cp -= 0x10000;
-    out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-    out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    *out++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+    *out++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
   }
+  return out;
 }
 
-void AppendUtf8(char32_t cp, std::string& out) {
+// Writes the UTF-8 form of `cp` at `out` and gives the position behind it.
+char* WriteUtf8(char32_t cp, char* out) {
   if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
+    *out++ = static_cast<char>(cp);
   } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | cp >> 6));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    *out++ = static_cast<char>(0xC0 | cp >> 6);
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
   } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | cp >> 12));
-    out.push_back(static_cast<char>(0x80 | (cp >> 6 & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    *out++ = static_cast<char>(0xE0 | cp >> 12);
+    *out++ = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
   } else {
-    out.push_back(static_cast<char>(0xF0 | cp >> 18));
-    out.push_back(static_cast<char>(0x80 | (cp >> 12 & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp >> 6 & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    *out++ = static_cast<char>(0xF0 | cp >> 18);
+    *out++ = static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+    *out++ = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
   }
+  return out;
 }
 
 constexpr char32_t kReplacement = 0xFFFD;
@@ -60,32 +64,42 @@ constexpr char32_t kReplacement = 0xFFFD;
 bool Utf8Decoder::DecodeFrom(std::string_view bytes, std::size_t& pos, std::u16string& out) {
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t size = bytes.size();
+  // No sequence gives more code units than it has bytes: write into room for
+  // all of them and cut the string to what was written on the way out.
+  const std::size_t start = out.size();
+  out.resize(start + (size - pos));
+  char16_t* const begin = out.data() + start;
+  char16_t* write = begin;
+  auto done = [&](bool result) {
+    out.resize(start + static_cast<std::size_t>(write - begin));
+    return result;
+  };
   while (pos < size) {
     unsigned char lead = data[pos];
     if (lead < 0x80) {  // ASCII runs are the common case
-      out.push_back(lead);
+      *write++ = lead;
       ++pos;
       continue;
     }
     int length = SequenceLength(lead);
     if (length == 0) {
       error_offset_ = pos;
-      return false;
+      return done(false);
     }
     char32_t cp = lead & (0xFF >> (length + 1));
     for (int i = 1; i < length; ++i) {
-      if (pos + i >= size) return true;  // cut: wait for more
+      if (pos + i >= size) return done(true);  // cut: wait for more
       unsigned char byte = data[pos + i];
       if (i == 1 ? !ValidSecond(lead, byte) : (byte & 0xC0) != 0x80) {
         error_offset_ = pos + i;
-        return false;
+        return done(false);
       }
       cp = cp << 6 | (byte & 0x3F);
     }
-    AppendCodePoint(cp, out);
+    write = WriteCodePoint(cp, write);
     pos += static_cast<std::size_t>(length);
   }
-  return true;
+  return done(true);
 }
 
 bool Utf8Decoder::Feed(std::string_view bytes, std::u16string& out) {
@@ -123,28 +137,38 @@ bool Utf8Decoder::Finish() {
 }
 
 void Utf8Encoder::Feed(std::u16string_view text, std::string& out) {
+  // At most three bytes a code unit, and three more for a high surrogate
+  // kept from the last piece that turns out to have no partner.
+  const std::size_t start = out.size();
+  out.resize(start + 3 * text.size() + 3);
+  char* const begin = out.data() + start;
+  char* write = begin;
   for (char16_t unit : text) {
     if (high_surrogate_ != 0) {
       if (unit >= 0xDC00 && unit <= 0xDFFF) {
-        AppendUtf8(0x10000 + ((high_surrogate_ - 0xD800) << 10) + (unit - 0xDC00), out);
+        write = WriteUtf8(0x10000 + ((high_surrogate_ - 0xD800) << 10) + (unit - 0xDC00), write);
         high_surrogate_ = 0;
         continue;
       }
-      AppendUtf8(kReplacement, out);
+      write = WriteUtf8(kReplacement, write);
       high_surrogate_ = 0;
     }
     if (unit >= 0xD800 && unit <= 0xDBFF) {
       high_surrogate_ = unit;
     } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
-      AppendUtf8(kReplacement, out);
+      write = WriteUtf8(kReplacement, write);
     } else {
-      AppendUtf8(unit, out);
+      write = WriteUtf8(unit, write);
     }
   }
+  out.resize(start + static_cast<std::size_t>(write - begin));
 }
 
 void Utf8Encoder::Finish(std::string& out) {
-  if (high_surrogate_ != 0) AppendUtf8(kReplacement, out);
+  if (high_surrogate_ != 0) {
+    char bytes[4];
+    out.append(bytes, static_cast<std::size_t>(WriteUtf8(kReplacement, bytes) - bytes));
+  }
   high_surrogate_ = 0;
 }
 
