@@ -22,6 +22,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 #ifndef FANJIAN_DRAG_SOURCE
 #error "FANJIAN_DRAG_SOURCE must name the drag source program"
 #endif
@@ -182,6 +184,7 @@ struct SeenBox {
   bool shown = false;
   QString caption;
   QString text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
   QString window_name;
   bool above_form = false;
   bool closed_by_key = false;
@@ -198,6 +201,58 @@ class X11Test : public QObject {
 
   void activate(WId id) {
     Run(QStringLiteral("xdotool"), {"windowactivate", "--sync", Hex(id)});
+  }
+
+  // Presses Ctrl+T at the focused window and meets the modal box that it
+  // opens while the box runs its own event loop: a timer finds it, looks at
+  // it, and closes it with the Enter key as a user would.
+  SeenBox pressCtrlTAndMeetTheBox() {
+    SeenBox seen;
+    QTimer timer;
+    timer.setInterval(20);
+    connect(&timer, &QTimer::timeout, this, [&] {
+      QPointer<QMessageBox> box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      timer.stop();
+      seen.shown = true;
+      seen.caption = box->windowTitle();
+      seen.text = box->text();
+      seen.icon = box->icon();
+      if (!QTest::qWaitForWindowActive(box)) qWarning("the message box did not become active");
+      const WId box_id = box->winId();
+      seen.window_name = WindowName(box_id);
+      seen.above_form = QTest::qWaitFor([&] { return StackedAbove(box_id, formId()); }, 5000);
+      Run(QStringLiteral("xdotool"), {"key", "--clearmodifiers", "Return"});
+      seen.closed_by_key = QTest::qWaitFor([&] { return !box || !box->isVisible(); }, 5000);
+      if (box && box->isVisible()) box->reject();
+    });
+    timer.start();
+    Run(QStringLiteral("xdotool"), {"key", "--clearmodifiers", "ctrl+t"});
+    if (!QTest::qWaitFor([&] { return seen.shown && !QApplication::activeModalWidget(); }, 15000)) {
+      qWarning("no message box came and went");
+    }
+    return seen;
+  }
+
+  // An ordinary window of another program is activated, then the form.
+  void activateOtherThenForm(const OtherWindow& other) {
+    activate(other.id());
+    QTRY_VERIFY(!form_->isActiveWindow());
+    activate(formId());
+    QTRY_VERIFY(form_->isActiveWindow());
+    QCOMPARE(QApplication::focusWidget(), form_->Memo1);
+  }
+
+  // Once a box has closed, the form is on top and active again, and still
+  // always on top.
+  void checkOnTopAgain(const OtherWindow& other) {
+    QTRY_VERIFY(form_->isActiveWindow());
+    QTRY_VERIFY(StackedAbove(formId(), other.id()));
+    QVERIFY(WindowState(formId()).contains(u"_NET_WM_STATE_ABOVE"));
+    QCOMPARE(QApplication::focusWidget(), form_->Memo1);
+    activate(other.id());
+    QTRY_VERIFY(!form_->isActiveWindow());
+    QVERIFY(StackedAbove(formId(), other.id()));
   }
 
  private slots:
@@ -277,53 +332,44 @@ class X11Test : public QObject {
   void missingTableBoxStandsAboveTheWindow() {
     OtherWindow other(QRect(300, 100, 600, 400));
     QVERIFY(other.id() != 0);
-    activate(other.id());
-    QTRY_VERIFY(!form_->isActiveWindow());
-    activate(formId());
-    QTRY_VERIFY(form_->isActiveWindow());
-    QCOMPARE(QApplication::focusWidget(), form_->Memo1);
+    activateOtherThenForm(other);
+    if (QTest::currentTestFailed()) return;
 
-    // The box is met while it runs its own event loop: a timer finds it,
-    // looks at it, and closes it with the Enter key as a user would.
-    SeenBox seen;
-    QTimer timer;
-    timer.setInterval(20);
-    connect(&timer, &QTimer::timeout, this, [&] {
-      QPointer<QMessageBox> box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box) return;
-      timer.stop();
-      seen.shown = true;
-      seen.caption = box->windowTitle();
-      seen.text = box->text();
-      if (!QTest::qWaitForWindowActive(box)) qWarning("the message box did not become active");
-      const WId box_id = box->winId();
-      seen.window_name = WindowName(box_id);
-      seen.above_form = QTest::qWaitFor([&] { return StackedAbove(box_id, formId()); }, 5000);
-      Run(QStringLiteral("xdotool"), {"key", "--clearmodifiers", "Return"});
-      seen.closed_by_key = QTest::qWaitFor([&] { return !box || !box->isVisible(); }, 5000);
-      if (box && box->isVisible()) box->reject();
-    });
-    timer.start();
-    Run(QStringLiteral("xdotool"), {"key", "--clearmodifiers", "ctrl+t"});
-    QTRY_VERIFY_WITH_TIMEOUT(seen.shown, 10000);
-    QTRY_VERIFY(!QApplication::activeModalWidget());
-    timer.stop();
-
+    const SeenBox seen = pressCtrlTAndMeetTheBox();
+    QVERIFY(seen.shown);
+    QCOMPARE(seen.icon, QMessageBox::NoIcon);
     QCOMPARE(seen.caption, Application::instance()->title());
     QCOMPARE(seen.window_name, Application::instance()->title());
     QCOMPARE(seen.text, QDir(folder_->path()).filePath(QStringLiteral("Big5_GB.txt 文件不存在！")));
     QVERIFY2(seen.above_form, "the message box was not stacked above the always-on-top window");
     QVERIFY(seen.closed_by_key);
-
-    // Closed: the form is on top and active again, still always on top.
-    QTRY_VERIFY(form_->isActiveWindow());
-    QTRY_VERIFY(StackedAbove(formId(), other.id()));
-    QVERIFY(WindowState(formId()).contains(u"_NET_WM_STATE_ABOVE"));
-    QCOMPARE(QApplication::focusWidget(), form_->Memo1);
-    activate(other.id());
-    QTRY_VERIFY(!form_->isActiveWindow());
-    QVERIFY(StackedAbove(formId(), other.id()));
+    checkOnTopAgain(other);
+    if (QTest::currentTestFailed()) return;
     QCOMPARE(form_->Memo1->text(), QString());
+  }
+
+  void errorBoxStandsAboveTheWindow() {
+    // A table that cannot be opened: a FIFO, refused without blocking.
+    const QString table = folder_->filePath(QStringLiteral("Big5_GB.txt"));
+    QCOMPARE(::mkfifo(QFile::encodeName(table).constData(), 0600), 0);
+    OtherWindow other(QRect(300, 100, 600, 400));
+    QVERIFY(other.id() != 0);
+    activateOtherThenForm(other);
+    if (QTest::currentTestFailed()) return;
+    Run(QStringLiteral("xdotool"), {"key", "--clearmodifiers", "x"});
+    QTRY_COMPARE(form_->Memo1->text(), QStringLiteral("x"));
+
+    const SeenBox seen = pressCtrlTAndMeetTheBox();
+    QVERIFY(seen.shown);
+    QCOMPARE(seen.caption, Application::instance()->title());
+    QCOMPARE(seen.window_name, Application::instance()->title());
+    QCOMPARE(seen.icon, QMessageBox::Critical);
+    QCOMPARE(seen.text, QStringLiteral("Cannot open file \"%1\". Not a regular file.").arg(table));
+    QVERIFY2(seen.above_form, "the error box was not stacked above the always-on-top window");
+    QVERIFY(seen.closed_by_key);
+    checkOnTopAgain(other);
+    if (QTest::currentTestFailed()) return;
+    QCOMPARE(form_->Memo1->text(), QStringLiteral("x"));
   }
 
   void dropOfFilesDraggedFromAnotherProgram() {
