@@ -77,8 +77,22 @@ echo "compare-opencc: text of $(wc -c < "$work/text.txt") bytes, $(wc -l < "$wor
 # Both results once, to see how far they agree.
 "$convert" --table "$work/Big5_GB.txt" -o "$work/fanjian.txt" "$work/text.txt"
 opencc -c t2s -i "$work/text.txt" -o "$work/opencc.txt"
-differing=$(diff <(tr -d '\r' < "$work/fanjian.txt") "$work/opencc.txt" | grep -c '^<' || true)
-echo "compare-opencc: the results differ in $differing of $(wc -l < "$work/text.txt") lines"
+# Mostly characters whose simplified form GBK lacks (the table leaves them
+# out), phrases longer than four characters, and OpenCC's own segmentation.
+perl -CSD -e '
+  local $/;
+  open my $a, "<", $ARGV[0] or die; my $x = <$a>;
+  open my $b, "<", $ARGV[1] or die; my $y = <$b>;
+  my $differ = 0;
+  my @x = split //, $x;
+  my @y = split //, $y;
+  if (@x == @y) {
+    for my $i (0 .. $#x) { $differ++ if $x[$i] ne $y[$i] }
+    printf "compare-opencc: the results differ in %d of %d characters\n", $differ, scalar @x;
+  } else {
+    printf "compare-opencc: the results differ in length (%d and %d characters)\n", length $x, length $y;
+  }
+' "$work/fanjian.txt" "$work/opencc.txt"
 
 hyperfine --warmup 2 --runs "$runs" --export-csv "$work/times.csv" --style basic \
   -n fanjian-convert "'$convert' --table '$work/Big5_GB.txt' -o '$work/fanjian.txt' '$work/text.txt'" \
