@@ -94,13 +94,31 @@ void THashedStringList::BuildIndex() const {
   const AnsiCodePage& code_page = AnsiCodePage::User();
   index_.Clear();
   index_.Reserve(lines_.size());
+
+  // The upper-cased names first, then their insertion in line order: a large
+  // table's index does not fit the caches, so each name's slot is fetched a
+  // few names ahead of its insertion.
+  struct Name {
+    std::size_t start;
+    std::size_t length;
+    int line;
+  };
   std::string upper;
+  std::vector<Name> names;
+  names.reserve(lines_.size());
   for (std::size_t i = 0; i < lines_.size(); ++i) {
     std::size_t separator = FindSeparator(lines_[i]);
     if (separator == std::string_view::npos) continue;
-    upper.assign(lines_[i].data(), separator);
-    code_page.UpperCase(upper.data(), upper.size());
-    index_.Insert(upper, static_cast<int>(i));
+    const std::size_t start = upper.size();
+    upper.append(lines_[i].data(), separator);
+    code_page.UpperCase(upper.data() + start, separator);  // each name alone
+    names.push_back({start, separator, static_cast<int>(i)});
+  }
+  constexpr std::size_t kAhead = 16;
+  auto name = [&](std::size_t i) { return std::string_view(upper).substr(names[i].start, names[i].length); };
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i + kAhead < names.size()) index_.Prefetch(name(i + kAhead));
+    index_.Insert(name(i), names[i].line);
   }
   index_valid_ = true;
 }

@@ -38,6 +38,18 @@ class NameIndex {
   void Insert(std::string_view upper_name, int line);
 
   int Find(std::string_view upper_key) const;
+  // A hint that `upper_name` is inserted or looked up soon: starts fetching
+  // its slot into the cache. Changes nothing.
+  void Prefetch(std::string_view upper_name) const {
+#if defined(__GNUC__)
+    if (!upper_name.empty() && upper_name.size() <= kMaxPackedBytes) {
+      const PackedKey key = PackBytes(upper_name);
+      __builtin_prefetch(&slots_[Slot(key)], 1);
+    }
+#else
+    (void)upper_name;
+#endif
+  }
 
   // Bit `n - 2` is set when some packed name of `n` bytes (2 to 8) begins
   // with the two bytes `first_two`, the first one highest. A key of `n`
