@@ -60,9 +60,10 @@ run: build
 
 bench:
 	scripts/install-deps --bench
-	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DFANJIAN_BENCH=ON -DFANJIAN_WINDOW=OFF -DFANJIAN_TESTS=OFF
+	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DFANJIAN_BENCH=ON -DFANJIAN_WINDOW=ON -DFANJIAN_TESTS=OFF
 	cmake --build $(BUILD)-bench -j $(JOBS)
 	$(BUILD)-bench/bench/conversion_bench
+	$(BUILD)-bench/bench/drop_bench
 	bench/compare-opencc.sh $(BUILD)-bench/src/tools/fanjian-convert
 
 clean:
