@@ -16,11 +16,11 @@ void NameIndex::Reserve(std::size_t names) {
 }
 
 void NameIndex::Rehash(int bits) {
-  std::vector<Slot_> old_slots = std::move(slots_);
-  slots_.assign(std::size_t{1} << bits, Slot_{});
+  std::vector<Entry> old_slots = std::move(slots_);
+  slots_.assign(std::size_t{1} << bits, Entry{});
   mask_ = slots_.size() - 1;
   shift_ = 64 - bits;
-  for (const Slot_& old : old_slots) {
+  for (const Entry& old : old_slots) {
     if (old.key != 0) {
       std::size_t slot = Slot(old.key);
       while (slots_[slot].key != 0) slot = (slot + 1) & mask_;

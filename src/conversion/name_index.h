@@ -79,11 +79,11 @@ class NameIndex {
   // Capacity is a power of two with at least one empty slot, so probes end.
   static constexpr int kMinBits = 4;
   // A slot's key and line side by side, so that a hit reads one cache line.
-  struct Slot_ {
+  struct Entry {
     PackedKey key = 0;
     int line = -1;
   };
-  std::vector<Slot_> slots_ = std::vector<Slot_>(std::size_t{1} << kMinBits);
+  std::vector<Entry> slots_ = std::vector<Entry>(std::size_t{1} << kMinBits);
   std::size_t mask_ = (std::size_t{1} << kMinBits) - 1;
   int shift_ = 64 - kMinBits;
   std::size_t packed_count_ = 0;

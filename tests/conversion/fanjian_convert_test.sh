@@ -4,12 +4,7 @@ set -u
 convert=${FANJIAN_CONVERT:?}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-passed=0 failed=0
-
-check() {  # check NAME EXPECTED ACTUAL
-  if [ "$2" == "$3" ]; then passed=$((passed + 1)); else
-    failed=$((failed + 1)); printf 'FAIL %s\n  expected: %q\n  actual:   %q\n' "$1" "$2" "$3"; fi
-}
+. "$(dirname "$0")/../shell_check.sh"
 
 gbk() { printf '%s' "$1" | iconv -f UTF-8 -t GBK; }
 { gbk '乾=干'; printf '\r\n'; gbk '乾隆=乾隆'; printf '\r\n'; gbk '間=间'; printf '\r\n'; gbk '們=们'; printf '\r\n'; } > "$work/table.txt"
@@ -63,5 +58,4 @@ case "$out" in "Usage: fanjian-convert"*) check "--help text" ok ok ;; *) check 
 "$convert" --bogus > /dev/null 2>&1; rc=$?
 check "unknown option exit" 2 "$rc"
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish

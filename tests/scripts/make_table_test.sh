@@ -5,12 +5,7 @@ make_table=${MAKE_TABLE:?}
 convert=${FANJIAN_CONVERT:?}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-passed=0 failed=0
-
-check() {  # check NAME EXPECTED ACTUAL
-  if [ "$2" == "$3" ]; then passed=$((passed + 1)); else
-    failed=$((failed + 1)); printf 'FAIL %s\n  expected: %q\n  actual:   %q\n' "$1" "$2" "$3"; fi
-}
+. "$(dirname "$0")/../shell_check.sh"
 
 umask 022
 mkdir "$work/bin"
@@ -72,5 +67,4 @@ check "no temporary files" "Big5_GB.txt fanjian-convert" "$(ls -A "$work/bin" | 
 check "new folder exit" 0 "$rc"
 check "new folder table" "" "$(cmp "$work/new/folder/Big5_GB.txt" "$work/before" 2>&1)"
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish
