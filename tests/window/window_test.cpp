@@ -200,6 +200,35 @@ class WindowTest : public QObject {
     QCOMPARE(convert.count(), 0);
   }
 
+  void anExceptionLeavingAHandlerShowsTheErrorBox_data() {
+    QTest::addColumn<bool>("out_of_memory");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("a failure") << false << "Table gone.";
+    QTest::newRow("out of memory") << true << "Out of memory.";
+  }
+  void anExceptionLeavingAHandlerShowsTheErrorBox() {
+    QFETCH(bool, out_of_memory);
+    QFETCH(QString, text);
+    FormFixture f;
+    struct Thrower : QObject {
+      bool out_of_memory = false;
+      bool event(QEvent* event) override {
+        if (event->type() != QEvent::User) return QObject::event(event);
+        if (out_of_memory) throw std::bad_alloc();
+        throw std::runtime_error("Table gone");
+      }
+    } thrower;
+    thrower.out_of_memory = out_of_memory;
+    SeenBox box = MeetMessageBox([&] {
+      QEvent event(QEvent::User);
+      QCoreApplication::sendEvent(&thrower, &event);
+    });
+    QVERIFY(box.shown);
+    QCOMPARE(box.caption, Application::instance()->title());
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.text, text);
+  }
+
   void titleFromTheExecutable_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("title");
