@@ -80,10 +80,9 @@ void TForm1::ActSelectAllExecute() {
 
 void TForm1::ActBig5GBExecute() {
   CommandResult result;
-  QString text;
   {
     BusyCursor busy;
-    text = Memo1->text();
+    const QString text = Memo1->text();
     result = RunConversionCommand(Application::instance()->executableDirectory(), View(text));
   }
   if (result.missing_table_message) {
@@ -91,8 +90,7 @@ void TForm1::ActBig5GBExecute() {
     return;
   }
   BusyCursor busy;
-  QString converted = FromWide(result.text);
-  if (converted != text) Memo1->setText(converted);
+  Memo1->setText(FromWide(result.text));  // leaves the box alone when nothing changed
 }
 
 void TForm1::WMDropFiles(const QList<QByteArray>& paths) {
