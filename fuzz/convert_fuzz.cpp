@@ -48,12 +48,6 @@ Input Split(std::string_view data) {
   return input;
 }
 
-std::string Upper(std::string_view bytes) {
-  std::string upper(bytes);
-  AnsiCodePage::User().UpperCase(upper.data(), upper.size());
-  return upper;
-}
-
 std::string UpperFormBytes(char16_t unit) {
   PackedForm form = AnsiCodePage::User().UpperForm(unit);
   std::string bytes;

@@ -2,6 +2,8 @@
 // and plain models of the table's rules to check the engine against.
 #pragma once
 
+#include "conversion/code_page.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -65,6 +67,13 @@ inline std::vector<std::string_view> ModelLines(std::string_view text) {
 }
 
 // A splitmix step, for choices that follow from the input alone.
+// Bytes upper-cased as the table upper-cases names and keys.
+inline std::string Upper(std::string_view bytes) {
+  std::string upper(bytes);
+  AnsiCodePage::User().UpperCase(upper.data(), upper.size());
+  return upper;
+}
+
 inline std::uint64_t NextRandom(std::uint64_t& state) {
   std::uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
   z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;

@@ -11,12 +11,6 @@
 namespace fanjian::fuzz {
 namespace {
 
-std::string Upper(std::string_view bytes) {
-  std::string upper(bytes);
-  AnsiCodePage::User().UpperCase(upper.data(), upper.size());
-  return upper;
-}
-
 void CheckLookup(const THashedStringList& table, const std::map<std::string, int>& last_line,
                  std::string_view key) {
   auto found = last_line.find(Upper(key));

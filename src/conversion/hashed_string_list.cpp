@@ -2,6 +2,7 @@
 
 #include "conversion/code_page.h"
 #include "conversion/errors.h"
+#include "conversion/file_descriptor.h"
 #include "conversion/system_text.h"
 
 #include <cstring>
@@ -11,20 +12,6 @@
 
 namespace fanjian {
 namespace {
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 [[noreturn]] void ThrowOpenError(const std::string& path, const std::string& reason) {
   throw EFOpenError("Cannot open file \"" + FullPath(path) + "\". " + TrimSystemText(reason));

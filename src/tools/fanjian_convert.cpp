@@ -3,6 +3,7 @@
 
 #include "conversion/conversion_command.h"
 #include "conversion/errors.h"
+#include "conversion/file_descriptor.h"
 #include "conversion/file_names.h"
 #include "conversion/utf8.h"
 #include "tools/output_file.h"
@@ -81,16 +82,10 @@ Options ParseArguments(int argc, char** argv) {
 // Converts one input as a text of its own and writes it to `sink`.
 void ConvertInput(const std::string& name, const THashedStringList& table, OutputSink& sink) {
   const bool is_stdin = name == "-";
-  int fd = is_stdin ? STDIN_FILENO : ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  const FileDescriptor file(is_stdin ? STDIN_FILENO : ::open(name.c_str(), O_RDONLY | O_CLOEXEC), !is_stdin);
   const std::string shown = is_stdin ? "standard input" : name;
-  if (fd < 0) throw ConvertError(shown + ": " + std::strerror(errno));
-  struct Closer {
-    int fd;
-    bool owned;
-    ~Closer() {
-      if (owned) ::close(fd);
-    }
-  } closer{fd, !is_stdin};
+  if (file.get() < 0) throw ConvertError(shown + ": " + std::strerror(errno));
+  const int fd = file.get();
 
   Utf8Decoder decoder;
   Utf8Encoder encoder;
