@@ -3,19 +3,12 @@
 #include "conversion/convert_text.h"
 #include "conversion/file_names.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
+#include "platform/file_system.h"
 
 #include <algorithm>
-#include <memory>
 
 namespace fanjian {
 namespace {
-
-bool EntryExists(const std::string& path) {
-  struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0;
-}
 
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
@@ -23,23 +16,15 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
                     [&](char x, char y) { return lower(x) == lower(y); });
 }
 
-struct DirCloser {
-  void operator()(DIR* dir) const { ::closedir(dir); }
-};
-
 }  // namespace
 
 std::string TablePath(const std::string& directory) {
   std::string exact = directory + std::string(kTableFileName);
-  if (EntryExists(exact)) return exact;
+  if (platform::EntryExists(platform::PathFromText(exact))) return exact;
 
-  std::unique_ptr<DIR, DirCloser> dir(::opendir(directory.c_str()));
   std::string best;
-  if (dir) {
-    while (const dirent* entry = ::readdir(dir.get())) {
-      std::string_view name(entry->d_name);
-      if (EqualsIgnoringAsciiCase(name, kTableFileName) && (best.empty() || name < best)) best = name;
-    }
+  for (const std::string& name : platform::DirectoryEntryNames(platform::PathFromText(directory))) {
+    if (EqualsIgnoringAsciiCase(name, kTableFileName) && (best.empty() || name < best)) best = name;
   }
   return best.empty() ? exact : directory + best;
 }

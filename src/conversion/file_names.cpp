@@ -2,11 +2,7 @@
 
 #include "conversion/code_page.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <system_error>
-#include <vector>
+#include "platform/file_system.h"
 
 namespace fanjian {
 namespace {
@@ -33,20 +29,11 @@ std::string_view ExtractFileName(std::string_view path, PathSeparators separator
 }
 
 bool FileExists(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+  return platform::ProbeEntry(platform::PathFromText(path)) == platform::EntryState::kPresent;
 }
 
 std::string ExecutableDirectory() {
-  std::vector<char> buffer(4096);
-  for (;;) {
-    ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
-    if (length < 0) throw std::system_error(errno, std::generic_category(), "Cannot find the executable");
-    if (static_cast<std::size_t>(length) < buffer.size()) {
-      return std::string(ExtractFilePath(std::string_view(buffer.data(), static_cast<std::size_t>(length))));
-    }
-    buffer.resize(buffer.size() * 2);
-  }
+  return platform::PathText(platform::ExecutableDirectory());
 }
 
 }  // namespace fanjian

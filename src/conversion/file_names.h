@@ -26,7 +26,8 @@ std::string_view ExtractFileName(std::string_view path, PathSeparators separator
 // True for an existing entry that is not a directory, links followed.
 bool FileExists(const std::string& path);
 
-// The folder of the running executable, ending in '/'.
+// The folder of the running executable, links resolved, ending in its
+// separator. Throws std::runtime_error when it cannot be found.
 std::string ExecutableDirectory();
 
 }  // namespace fanjian

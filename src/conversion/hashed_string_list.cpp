@@ -1,53 +1,11 @@
 #include "conversion/hashed_string_list.h"
 
 #include "conversion/code_page.h"
-#include "conversion/errors.h"
-#include "conversion/file_descriptor.h"
-#include "conversion/system_text.h"
+#include "platform/file_system.h"
 
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace fanjian {
-namespace {
-
-[[noreturn]] void ThrowOpenError(const std::string& path, const std::string& reason) {
-  throw EFOpenError("Cannot open file \"" + FullPath(path) + "\". " + TrimSystemText(reason));
-}
-
-[[noreturn]] void ThrowReadError(const std::string& path, int error) {
-  throw EReadError("Cannot read file \"" + FullPath(path) + "\". " + TrimSystemText(std::strerror(error)));
-}
-
-std::string ReadWholeFile(const std::string& path) {
-  // Non-blocking, so that a FIFO or device never stalls the open.
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (file.get() < 0) ThrowOpenError(path, std::strerror(errno));
-  struct stat info {};
-  if (::fstat(file.get(), &info) != 0) ThrowOpenError(path, std::strerror(errno));
-  if (!S_ISREG(info.st_mode)) ThrowOpenError(path, "Not a regular file");
-
-  // One byte more than the size, so that the read which finds the end needs
-  // no new buffer; the file may still have grown meanwhile.
-  std::string bytes(static_cast<std::size_t>(info.st_size) + 1, '\0');
-  std::size_t filled = 0;
-  for (;;) {
-    if (filled == bytes.size()) bytes.resize(bytes.size() * 2);
-    ssize_t got = ::read(file.get(), bytes.data() + filled, bytes.size() - filled);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      ThrowReadError(path, errno);
-    }
-    if (got == 0) break;
-    filled += static_cast<std::size_t>(got);
-  }
-  bytes.resize(filled);
-  return bytes;
-}
-
-}  // namespace
 
 std::size_t FindSeparator(std::string_view line) {
   for (std::size_t pos = line.find('='); pos != std::string_view::npos; pos = line.find('=', pos + 1)) {
@@ -57,7 +15,7 @@ std::size_t FindSeparator(std::string_view line) {
 }
 
 void THashedStringList::LoadFromFile(const std::string& path) {
-  SetText(ReadWholeFile(path));
+  SetText(platform::ReadRegularFile(platform::PathFromText(path)));
 }
 
 void THashedStringList::SetText(std::string text) {

@@ -3,16 +3,10 @@
 
 #include "conversion/conversion_command.h"
 #include "conversion/errors.h"
-#include "conversion/file_descriptor.h"
 #include "conversion/file_names.h"
 #include "conversion/utf8.h"
-#include "tools/output_file.h"
+#include "platform/streams.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <optional>
@@ -80,12 +74,11 @@ Options ParseArguments(int argc, char** argv) {
 }
 
 // Converts one input as a text of its own and writes it to `sink`.
-void ConvertInput(const std::string& name, const THashedStringList& table, OutputSink& sink) {
-  const bool is_stdin = name == "-";
-  const FileDescriptor file(is_stdin ? STDIN_FILENO : ::open(name.c_str(), O_RDONLY | O_CLOEXEC), !is_stdin);
-  const std::string shown = is_stdin ? "standard input" : name;
-  if (file.get() < 0) throw ConvertError(shown + ": " + std::strerror(errno));
-  const int fd = file.get();
+void ConvertInput(const std::string& name, const THashedStringList& table, platform::OutputSink& sink) {
+  std::optional<platform::InputFile> file;
+  if (name == "-") file.emplace();
+  else file.emplace(platform::PathFromText(name));
+  const std::string& shown = file->Name();
 
   Utf8Decoder decoder;
   Utf8Encoder encoder;
@@ -95,11 +88,7 @@ void ConvertInput(const std::string& name, const THashedStringList& table, Outpu
   std::u16string converted;
   std::string bytes;
   for (;;) {
-    ssize_t got = ::read(fd, chunk.data(), chunk.size());
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      throw ConvertError(shown + ": " + std::strerror(errno));
-    }
+    const std::size_t got = file->Read(chunk.data(), chunk.size());
     wide.clear();
     converted.clear();
     bytes.clear();
@@ -113,7 +102,7 @@ void ConvertInput(const std::string& name, const THashedStringList& table, Outpu
       sink.Write(bytes);
       return;
     }
-    if (!decoder.Feed(std::string_view(chunk.data(), static_cast<std::size_t>(got)), wide)) {
+    if (!decoder.Feed(std::string_view(chunk.data(), got), wide)) {
       throw ConvertError(shown + ": invalid UTF-8 at byte " + std::to_string(decoder.ErrorOffset()));
     }
     converter.Feed(wide, converted);
@@ -157,10 +146,10 @@ int Run(int argc, char** argv) {
     table.LoadFromFile(table_path);
     table.Index();  // index before any input is read
 
-    std::optional<ReplacingFile> file;
-    if (options.output) file.emplace(*options.output);
-    StdoutSink stdout_sink;
-    OutputSink& sink = file ? static_cast<OutputSink&>(*file) : stdout_sink;
+    std::optional<platform::ReplacingFile> file;
+    if (options.output) file.emplace(platform::PathFromText(*options.output));
+    platform::StdoutSink stdout_sink;
+    platform::OutputSink& sink = file ? static_cast<platform::OutputSink&>(*file) : stdout_sink;
     for (const std::string& input : options.inputs) ConvertInput(input, table, sink);
     if (file) file->Commit();
     else stdout_sink.Flush();

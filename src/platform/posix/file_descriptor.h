@@ -3,7 +3,7 @@
 
 #include <unistd.h>
 
-namespace fanjian {
+namespace fanjian::platform {
 
 class FileDescriptor {
  public:
@@ -21,4 +21,4 @@ class FileDescriptor {
   bool owned_;
 };
 
-}  // namespace fanjian
+}  // namespace fanjian::platform

@@ -1,0 +1,59 @@
+// The one seam between the program and its operating system: files,
+// folders, the executable's folder and the system's error texts. POSIX and
+// Windows each implement it (posix/, windows/); nothing else in src/
+// includes an operating-system header.
+//
+// Paths are std::filesystem::path: bytes on POSIX, UTF-16 on Windows. Where a
+// path is shown to the user it is UTF-8 text (PathText); on POSIX that is the
+// file system's bytes as they are.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fanjian::platform {
+
+using Path = std::filesystem::path;
+
+// The host's path separators: a folder part ends after the last of them.
+#ifdef _WIN32
+inline constexpr char kPathSeparators[] = "\\/:";
+#else
+inline constexpr char kPathSeparators[] = "/";
+#endif
+
+// A path as the program's messages show it: UTF-8 (POSIX: the bytes).
+std::string PathText(const Path& path);
+// A path from such text.
+Path PathFromText(const std::string& text);
+// The absolute, lexically normal form of a path; links are not resolved.
+std::string FullPathText(const Path& path);
+
+enum class EntryState {
+  kMissing,      // nothing of that name (or a dangling or looping link)
+  kDirectory,    // a folder, links followed
+  kPresent,      // any other entry, links followed
+  kUnreachable,  // there may be one, but it cannot be reached (a folder on
+                 // the way may not be searched)
+};
+EntryState ProbeEntry(const Path& path);
+
+// True when there is an entry of that very name, links not followed.
+bool EntryExists(const Path& path);
+
+// The names of the folder's entries, without "." and "..", in no order;
+// empty when the folder cannot be read.
+std::vector<std::string> DirectoryEntryNames(const Path& folder);
+
+// The folder of the running executable, with a trailing separator: the real
+// path, links resolved. Throws std::runtime_error when it cannot be found.
+Path ExecutableDirectory();
+
+// The whole content of a regular file, opened read-only. Never blocks on
+// what is no regular file (FIFO, device, socket): that is an open error.
+// Throws EFOpenError when the file cannot be opened, EReadError when it
+// cannot be read to its end.
+std::string ReadRegularFile(const Path& path);
+
+}  // namespace fanjian::platform
