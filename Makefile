@@ -4,6 +4,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 ASAN_BUILD ?= $(BUILD)-asan
 FUZZ_BUILD ?= $(BUILD)-fuzz
+WINDOWS_BUILD ?= $(BUILD)-windows
 # make fuzz runs each fuzz target this long; make test runs each for FUZZ_SMOKE_SECONDS.
 FUZZ_SECONDS ?= 600
 FUZZ_SMOKE_SECONDS ?= 20
@@ -14,7 +15,7 @@ SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan-suppressions.txt:print_suppressions=0
 
-.PHONY: all deps build test run bench fuzz clean asan-test fuzz-build fuzz-smoke
+.PHONY: all deps build test run bench fuzz clean asan-test fuzz-build fuzz-smoke windows windows-test
 
 all: build
 
@@ -27,11 +28,23 @@ $(BUILD)/CMakeCache.txt:
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Release build and its tests, the same tests built with the sanitizers, and
-# a short run of every fuzz target.
+# Release build and its tests, the same tests built with the sanitizers, a
+# short run of every fuzz target, and the Windows build's tests under Wine.
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 600
-	$(MAKE) --no-print-directory asan-test fuzz-smoke
+	$(MAKE) --no-print-directory asan-test fuzz-smoke windows-test
+
+# The Windows programs, cross-built with MinGW-w64 (no Qt, no ICU).
+windows:
+	scripts/install-deps --windows
+	@[ -f $(WINDOWS_BUILD)/CMakeCache.txt ] || cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+# Their tests under Wine, in a Wine prefix that the run makes and removes.
+windows-test: windows
+	ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS) --timeout 600
+	scripts/compare-code-pages $(BUILD) $(WINDOWS_BUILD)
 
 asan-test: deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFANJIAN_SANITIZE=ON \
@@ -67,4 +80,4 @@ bench:
 	bench/compare-opencc.sh $(BUILD)-bench/src/tools/fanjian-convert
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-asan $(BUILD)-fuzz
+	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-asan $(BUILD)-fuzz $(WINDOWS_BUILD)

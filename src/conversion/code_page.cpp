@@ -1,103 +1,17 @@
 #include "conversion/code_page.h"
 
-#include <unicode/uchar.h>
-#include <unicode/ucnv.h>
-#include <unicode/uset.h>
+#include "conversion/code_page_backend.h"
 
-#include <memory>
 #include <stdexcept>
-#include <vector>
 
 namespace fanjian {
-namespace {
 
-constexpr char kConverterName[] = "windows-936-2000";
-constexpr PackedForm kDefaultChar = '?';
-
-struct ConverterCloser {
-  void operator()(UConverter* converter) const { ucnv_close(converter); }
-};
-using Converter = std::unique_ptr<UConverter, ConverterCloser>;
-
-Converter OpenConverter(bool fallbacks) {
-  UErrorCode status = U_ZERO_ERROR;
-  Converter converter(ucnv_open(kConverterName, &status));
-  if (U_FAILURE(status)) {
-    throw std::runtime_error(std::string("Cannot open the GBK converter: ") + u_errorName(status));
-  }
-  ucnv_setFallback(converter.get(), fallbacks);
-  ucnv_setSubstChars(converter.get(), "?", 1, &status);
-  return converter;
-}
-
-struct SetCloser {
-  void operator()(USet* set) const { uset_close(set); }
-};
-
-// Marks the code units of the converter's set `which` (those it maps with
-// fallbacks on, or only those that round-trip).
-std::vector<bool> UnitsOf(const Converter& converter, UConverterUnicodeSet which) {
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<USet, SetCloser> set(uset_openEmpty());
-  ucnv_getUnicodeSet(converter.get(), set.get(), which, &status);
-  if (U_FAILURE(status)) {
-    throw std::runtime_error(std::string("Cannot read the GBK character set: ") + u_errorName(status));
-  }
-  std::vector<bool> units(0x10000, false);
-  const int32_t ranges = uset_getItemCount(set.get());
-  for (int32_t i = 0; i < ranges; ++i) {
-    UChar32 first = 0, last = 0;
-    status = U_ZERO_ERROR;
-    if (uset_getItem(set.get(), i, &first, &last, nullptr, 0, &status) != 0) continue;  // a string
-    for (UChar32 u = first; u <= last && u < 0x10000; ++u) units[static_cast<std::size_t>(u)] = true;
-  }
-  return units;
-}
-
-// Encodes every code unit that the converter maps alone, in one codec call:
-// the offsets tell which unit each output byte came from. Every other unit
-// gets the default character: surrogates (alone they have no form; adjacent
-// ones would pair up), units without a mapping, and units that ICU drops
-// (default ignorables), where Windows writes the default character.
-std::vector<PackedForm> EncodeEachUnit(const Converter& converter) {
-  const std::vector<bool> mapped = UnitsOf(converter, UCNV_ROUNDTRIP_AND_FALLBACK_SET);
-  std::vector<char16_t> units;
-  units.reserve(0x10000);
-  for (char32_t u = 0; u < 0x10000; ++u) {
-    if (mapped[u] && !U16_IS_SURROGATE(u)) units.push_back(static_cast<char16_t>(u));
-  }
-  const std::size_t capacity = units.size() * 4;
-  auto bytes = std::make_unique_for_overwrite<char[]>(capacity);
-  auto offsets = std::make_unique_for_overwrite<int32_t[]>(capacity);
-
-  UErrorCode status = U_ZERO_ERROR;
-  ucnv_setFromUCallBack(converter.get(), UCNV_FROM_U_CALLBACK_SKIP, nullptr, nullptr, nullptr, &status);
-  char* target = bytes.get();
-  const UChar* source = units.data();
-  ucnv_fromUnicode(converter.get(), &target, bytes.get() + capacity, &source, source + units.size(),
-                   offsets.get(), true, &status);
-  if (U_FAILURE(status)) {
-    throw std::runtime_error(std::string("Cannot build the GBK forms: ") + u_errorName(status));
-  }
-
-  std::vector<PackedForm> forms(0x10000, 0);
-  std::vector<unsigned char> lengths(0x10000, 0);
-  for (std::ptrdiff_t i = 0; i < target - bytes.get(); ++i) {
-    char16_t unit = units[static_cast<std::size_t>(offsets[i])];
-    forms[unit] = static_cast<PackedForm>(forms[unit] << 8 | static_cast<unsigned char>(bytes[i]));
-    if (lengths[unit] < 3) ++lengths[unit];
-  }
-  for (char32_t u = 0; u < 0x10000; ++u) {
-    if (lengths[u] == 0 || lengths[u] > 2) forms[u] = kDefaultChar;
-  }
-  return forms;
-}
-
-}  // namespace
+bool IsLeadByte(unsigned char byte) { return AnsiCodePage::User().IsLeadByte(byte); }
 
 bool IsSecondByte(std::string_view text, std::size_t pos) {
+  const AnsiCodePage& code_page = AnsiCodePage::User();
   std::size_t run = 0;
-  while (run < pos && IsLeadByte(static_cast<unsigned char>(text[pos - run - 1]))) ++run;
+  while (run < pos && code_page.IsLeadByte(static_cast<unsigned char>(text[pos - run - 1]))) ++run;
   return run % 2 == 1;
 }
 
@@ -107,24 +21,29 @@ const AnsiCodePage& AnsiCodePage::User() {
 }
 
 AnsiCodePage::AnsiCodePage() {
-  // One pass with best-fit forms. The exact forms (those without fallbacks)
-  // are the best-fit forms of the units that round-trip, which spares a
-  // second pass.
-  Converter converter = OpenConverter(true);
-  const std::vector<PackedForm> best_fit = EncodeEachUnit(converter);
-  const std::vector<bool> round_trip = UnitsOf(converter, UCNV_ROUNDTRIP_SET);
-  auto has_exact_double = [&](char32_t u) { return u < 0x10000 && best_fit[u] >= 0x100 && round_trip[u]; };
+  lead_bytes_ = code_page_backend::LeadBytes();
+  for (int byte = 0; byte < 0x80; ++byte) {
+    // The packed forms and the upper-case table rely on it.
+    if (lead_bytes_[static_cast<std::size_t>(byte)]) throw std::runtime_error("The code page is not GBK");
+  }
+
+  const code_page_backend::UnitForms units = code_page_backend::EncodeEveryUnit();
+  const std::vector<char32_t> upper_case = code_page_backend::UpperCaseOfEveryUnit();
+  for (char32_t u = 0; u < 0x10000; ++u) {
+    // A two-byte form always begins with a lead byte; anything else would be
+    // read back as two characters.
+    const PackedForm form = units.best_fit[u];
+    forms_[u] = form >= 0x100 && !lead_bytes_[form >> 8] ? PackedForm{'?'} : form;
+  }
+  auto has_exact_double = [&](char32_t u) { return u < 0x10000 && forms_[u] >= 0x100 && units.exact[u]; };
 
   for (std::size_t i = 0; i < upper_double_.size(); ++i) {
     upper_double_[i] = static_cast<PackedForm>(i + 0x8000);
   }
   for (char32_t u = 0; u < 0x10000; ++u) {
-    forms_[u] = best_fit[u];
     if (!has_exact_double(u)) continue;
-    char32_t upper = u_toupper(u);
-    if (upper != u && has_exact_double(upper)) {
-      upper_double_[best_fit[u] - 0x8000] = best_fit[upper];
-    }
+    const char32_t upper = upper_case[u];
+    if (upper != u && has_exact_double(upper)) upper_double_[forms_[u] - 0x8000] = forms_[upper];
   }
   for (char32_t u = 0; u < 0x10000; ++u) {
     PackedForm form = forms_[u];
@@ -150,27 +69,12 @@ AnsiString AnsiCodePage::Encode(std::u16string_view wide) const {
   return out;
 }
 
-WideString AnsiCodePage::Decode(std::string_view ansi) const {
-  if (ansi.empty()) return {};
-  // A decoder per thread: ICU converters keep state and are not shared.
-  thread_local Converter decoder = OpenConverter(true);
-  // A byte gives at most one code unit in this code page.
-  WideString wide(ansi.size(), u'\0');
-  UErrorCode status = U_ZERO_ERROR;
-  int32_t length = ucnv_toUChars(decoder.get(), wide.data(), static_cast<int32_t>(wide.size()),
-                                 ansi.data(), static_cast<int32_t>(ansi.size()), &status);
-  if (status == U_STRING_NOT_TERMINATED_WARNING) status = U_ZERO_ERROR;
-  if (U_FAILURE(status)) {
-    throw std::runtime_error(std::string("Cannot decode GBK text: ") + u_errorName(status));
-  }
-  wide.resize(static_cast<std::size_t>(length));
-  return wide;
-}
+WideString AnsiCodePage::Decode(std::string_view ansi) const { return code_page_backend::Decode(ansi); }
 
 void AnsiCodePage::UpperCase(char* text, std::size_t length) const {
   for (std::size_t i = 0; i < length;) {
     auto byte = static_cast<unsigned char>(text[i]);
-    if (IsLeadByte(byte) && i + 1 < length) {
+    if (lead_bytes_[byte] && i + 1 < length) {
       PackedForm upper = UpperDoubleByte(byte, static_cast<unsigned char>(text[i + 1]));
       text[i] = static_cast<char>(upper >> 8);
       text[i + 1] = static_cast<char>(upper & 0xFF);

@@ -3,7 +3,9 @@
 // ANSI text is a byte string in that code page; wide text is UTF-16. The
 // program forms table keys from the ANSI form of each UTF-16 code unit, so the
 // forms of all 65,536 code units are computed once into a flat table and a key
-// costs no codec call.
+// costs no codec call. The conversions themselves come from the host: ICU's
+// windows-936-2000 on Linux, Windows' own code page 936 on Windows
+// (code_page_backend.h).
 #pragma once
 
 #include <array>
@@ -21,9 +23,10 @@ using WideString = std::u16string;
 // single-byte forms are never lead bytes, so the two cases cannot be confused.
 using PackedForm = std::uint16_t;
 
-constexpr bool IsLeadByte(unsigned char byte) { return byte >= 0x81 && byte <= 0xFE; }
-
 constexpr int FormLength(PackedForm form) { return form < 0x100 ? 1 : 2; }
+
+// True when the byte begins a double-byte character (0x81 to 0xFE in GBK).
+bool IsLeadByte(unsigned char byte);
 
 // True when the byte at `pos` is the second byte of a double-byte character:
 // the unbroken run of lead bytes directly before it has an odd length.
@@ -33,6 +36,8 @@ class AnsiCodePage {
  public:
   // The user's code page, built on first use.
   static const AnsiCodePage& User();
+
+  bool IsLeadByte(unsigned char byte) const { return lead_bytes_[byte]; }
 
   // The code unit encoded alone, with best-fit forms and '?' as the default.
   PackedForm Form(char16_t unit) const { return forms_[unit]; }
@@ -56,6 +61,7 @@ class AnsiCodePage {
     return upper_double_[(lead - 0x80) << 8 | trail];
   }
 
+  std::array<bool, 256> lead_bytes_{};
   std::array<PackedForm, 0x10000> forms_{};
   std::array<PackedForm, 0x10000> upper_forms_{};
   // Upper case of every double-byte sequence, indexed by (lead - 0x80, trail).

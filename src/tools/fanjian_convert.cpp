@@ -5,6 +5,7 @@
 #include "conversion/errors.h"
 #include "conversion/file_names.h"
 #include "conversion/utf8.h"
+#include "platform/program_main.h"
 #include "platform/streams.h"
 
 #include <cstring>
@@ -166,4 +167,4 @@ int Run(int argc, char** argv) {
 }  // namespace
 }  // namespace fanjian
 
-int main(int argc, char** argv) { return fanjian::Run(argc, argv); }
+int fanjian::ProgramMain(int argc, char** argv) { return Run(argc, argv); }

@@ -8,8 +8,11 @@
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
+#include <filesystem>
 #include <random>
 #include <string>
 
@@ -82,6 +85,7 @@ TEST(BadTable, RandomBytesLoadAndConvert) {
   }
 }
 
+#ifndef _WIN32  // symbolic links
 TEST(BadTable, LinksThatLeadToNoFileGiveTheMissingTableMessage) {
   // A link to itself cannot be followed (ELOOP): like a dangling link, it is
   // no table. A link to a folder is a folder.
@@ -103,18 +107,19 @@ TEST(BadTable, LinkToATableIsFollowed) {
   ASSERT_EQ(::symlink("real.txt", (dir.path() + "Big5_GB.txt").c_str()), 0);
   EXPECT_EQ(RunConversionCommand(dir.path(), u"乾").text, u"干");
 }
+#endif
 
 TEST(BadTable, TableRemovedAfterThePresenceCheckGivesTheOpenError) {
   TempDir dir;
   const std::string path = dir.Write("Big5_GB.txt", Gbk("乾=干"));
   ASSERT_TRUE(FileExists(path));
-  ASSERT_EQ(::unlink(path.c_str()), 0);
+  ASSERT_TRUE(std::filesystem::remove(std::filesystem::path(std::u8string(path.begin(), path.end()))));
   THashedStringList table;
   try {
     table.LoadFromFile(path);
     FAIL() << "no error";
   } catch (const EFOpenError& error) {
-    EXPECT_EQ(std::string(error.what()), "Cannot open file \"" + path + "\". No such file or directory");
+    EXPECT_EQ(std::string(error.what()), "Cannot open file \"" + path + "\". " + testing::FileNotFoundText());
   }
 }
 

@@ -22,12 +22,17 @@ TEST_P(FormTest, EncodesTheUnitAlone) {
       << std::hex << static_cast<int>(GetParam().unit);
 }
 
+// Forms on which ICU's windows-936-2000 (Linux) and Windows' code page 936
+// agree; each backend's own forms are checked against it in
+// code_page_icu_test.cpp and code_page_win32_test.cpp.
 INSTANTIATE_TEST_SUITE_P(
     Forms, FormTest,
-    ::testing::Values(FormCase{u'A', "A"}, FormCase{u'\0', std::string(1, '\0')},
-                      FormCase{u'乾', "\xC7\xAC"}, FormCase{u'淺', "\x9C\x5C"},
-                      FormCase{u'！', "\xA3\xA1"}, FormCase{0x20AC, "\x80"},
-                      FormCase{u'é', "\xA8\xA6"},
+    ::testing::Values(FormCase{u'A', "A"}, FormCase{u'z', "z"}, FormCase{u'?', "?"}, FormCase{u'=', "="},
+                      FormCase{u'\r', "\r"}, FormCase{u'\0', std::string(1, '\0')},
+                      FormCase{u'乾', "\xC7\xAC"}, FormCase{u'淺', "\x9C\x5C"}, FormCase{u'中', "\xD6\xD0"},
+                      FormCase{u'間', "\xE9\x67"}, FormCase{u'髮', "\xF3\x8C"},
+                      FormCase{u'！', "\xA3\xA1"}, FormCase{u'Ａ', "\xA3\xC1"}, FormCase{u'ｚ', "\xA3\xFA"},
+                      FormCase{0x20AC, "\x80"}, FormCase{u'é', "\xA8\xA6"}, FormCase{u'¤', "\xA1\xE8"},
                       FormCase{u'ö', "?"},       // no form in GBK
                       FormCase{0x00A0, "?"},     // no-break space
                       FormCase{0xD83D, "?"},     // half of an emoji
@@ -35,12 +40,16 @@ INSTANTIATE_TEST_SUITE_P(
                       FormCase{0x200B, "?"},     // ICU drops it; Windows writes '?'
                       FormCase{0xFEFF, "?"}));
 
+TEST(CodePage, LeadBytesAreThoseOfGbk) {
+  for (int byte = 0; byte < 256; ++byte) {
+    EXPECT_EQ(IsLeadByte(static_cast<unsigned char>(byte)), byte >= 0x81 && byte <= 0xFE) << byte;
+  }
+}
+
 TEST(CodePage, DecodesWholeStrings) {
   const AnsiCodePage& cp = AnsiCodePage::User();
   EXPECT_EQ(cp.Decode(Gbk("乾隆年間 abc")), u"乾隆年間 abc");
   EXPECT_EQ(cp.Decode("\x80"), u"\u20AC");
-  EXPECT_EQ(cp.Decode("\x81\x30"), u"\uFFFD" u"0");  // a lead byte without a second byte
-  EXPECT_EQ(cp.Decode("\x81"), u"\uFFFD");
   EXPECT_EQ(cp.Decode(std::string("a\0b", 3)), std::u16string(u"a\0b", 3));
   EXPECT_EQ(cp.Decode(""), u"");
 }

@@ -3,15 +3,19 @@
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <random>
+#include <vector>
 
 namespace fanjian {
 namespace {
 
 using testing::Gbk;
+using testing::MakeFolder;
 using testing::TempDir;
 
 constexpr char kTable[] = "乾=干\r\n乾隆=乾隆\r\n間=间\r\n們=们\r\n髮=发\r\n";
@@ -32,19 +36,24 @@ TEST(ConversionCommand, KeepsCharactersThatGbkCannotHold) {
 
 TEST(ConversionCommand, MissingTableGivesTheMessage) {
   TempDir dir;
-  ASSERT_EQ(::mkdir((dir.path() + "other").c_str(), 0700), 0);
+  MakeFolder(dir.path() + "other");
   TempDir with_folder;
-  ASSERT_EQ(::mkdir((with_folder.path() + "Big5_GB.txt").c_str(), 0700), 0);
+  MakeFolder(with_folder.path() + "Big5_GB.txt");
+  std::vector<const TempDir*> dirs = {&dir, &with_folder};
+#ifndef _WIN32
   TempDir with_dangling_link;
   ASSERT_EQ(::symlink("nowhere", (with_dangling_link.path() + "Big5_GB.txt").c_str()), 0);
+  dirs.push_back(&with_dangling_link);
+#endif
 
-  for (const TempDir* d : {&dir, &with_folder, &with_dangling_link}) {
+  for (const TempDir* d : dirs) {
     CommandResult result = RunConversionCommand(d->path(), u"乾");
     ASSERT_TRUE(result.missing_table_message);
     EXPECT_EQ(*result.missing_table_message, d->path() + "Big5_GB.txt 文件不存在！");
   }
 }
 
+#ifndef _WIN32  // FIFOs and a file system that tells upper from lower case
 TEST(ConversionCommand, FifoTableGivesTheOpenErrorWithoutBlocking) {
   TempDir dir;
   std::string fifo = dir.path() + "Big5_GB.txt";
@@ -67,6 +76,13 @@ TEST(ConversionCommand, FindsTheTableIgnoringAsciiCase) {
   dir.Write("Big5_GB.txt", Gbk("乾=C"));  // the exact name comes first
   EXPECT_EQ(RunConversionCommand(dir.path(), u"乾").text, u"C");
 }
+#else
+TEST(ConversionCommand, FindsTheTableAsTheFileSystemMatchesNames) {
+  TempDir dir;
+  dir.Write("big5_gb.TXT", Gbk("乾=A"));
+  EXPECT_EQ(RunConversionCommand(dir.path(), u"乾").text, u"A");
+}
+#endif
 
 TEST(ConversionCommand, ReadsTheTableAnewEachTime) {
   TempDir dir;

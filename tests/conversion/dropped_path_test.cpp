@@ -1,4 +1,6 @@
 #include "conversion/dropped_path.h"
+
+#include "conversion/code_page.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -35,8 +37,14 @@ INSTANTIATE_TEST_SUITE_P(
         DropCase{"GBK", "/tmp/" + Gbk("頭髮中文.txt"), u"/tmp/頭髮中文.txt"},
         DropCase{"UTF-8 cut at the end is GBK", "/tmp/\xE4\xB8", u"/tmp/涓"},
         DropCase{"an encoded surrogate is no UTF-8", "\xED\xA0\x80", u"頎€"},
-        DropCase{"an overlong form is no UTF-8", "\xC0\xAF" "a", u"蜡a"},
-        DropCase{"bytes neither reads become U+FFFD", "a\x81\x7F" "b\x81", u"a\uFFFD\x7F" "b\uFFFD"}));
+        DropCase{"an overlong form is no UTF-8", "\xC0\xAF" "a", u"蜡a"}));
+
+TEST(DroppedPath, BytesNeitherReadsDecodeAsTheCodePageSays) {
+  // U+FFFD from ICU (code_page_icu_test.cpp), '?' from Wine's code page 936.
+  const std::string bytes = "a\x81\x7F" "b\x81";
+  EXPECT_EQ(DecodeDroppedPath(bytes), AnsiCodePage::User().Decode(bytes));
+  EXPECT_EQ(DecodeDroppedPath(bytes).substr(0, 1), u"a");
+}
 
 }  // namespace
 }  // namespace fanjian

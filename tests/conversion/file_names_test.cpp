@@ -2,8 +2,10 @@
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace fanjian {
 namespace {
@@ -52,6 +54,7 @@ TEST(FileNames, HostSeparators) {
   }
 }
 
+#ifndef _WIN32  // symbolic links and FIFOs
 TEST(FileNames, FileExistsFollowsLinksAndRefusesFolders) {
   TempDir dir;
   std::string file = dir.Write("file", "x");
@@ -77,6 +80,26 @@ TEST(FileNames, ExecutableDirectoryHoldsThisTest) {
   EXPECT_EQ(directory.front(), '/');
   EXPECT_TRUE(FileExists(directory + "conversion_tests"));
 }
+#else
+TEST(FileNames, FileExistsRefusesFolders) {
+  TempDir dir;
+  std::string file = dir.Write("file", "x");
+  testing::MakeFolder(dir.path() + "folder");
+  EXPECT_TRUE(FileExists(file));
+  EXPECT_TRUE(FileExists(dir.path() + "FILE"));  // names match regardless of case
+  EXPECT_FALSE(FileExists(dir.path() + "folder"));
+  EXPECT_FALSE(FileExists(dir.path() + "missing"));
+  EXPECT_FALSE(FileExists(dir.path() + "missing\\file"));
+}
+
+TEST(FileNames, ExecutableDirectoryHoldsThisTest) {
+  std::string directory = ExecutableDirectory();
+  ASSERT_GT(directory.size(), 3u);
+  EXPECT_EQ(directory.back(), '\\');
+  EXPECT_EQ(directory.substr(1, 2), ":\\");
+  EXPECT_TRUE(FileExists(directory + "conversion_tests.exe"));
+}
+#endif
 
 }  // namespace
 }  // namespace fanjian

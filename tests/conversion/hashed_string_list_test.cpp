@@ -3,7 +3,9 @@
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <string>
 
@@ -109,10 +111,11 @@ TEST(LoadFromFile, MissingFileGivesTheOpenErrorWithTheFullPath) {
     FAIL() << "no error";
   } catch (const EFOpenError& error) {
     EXPECT_EQ(std::string(error.what()),
-              "Cannot open file \"" + dir.path() + "gone.txt\". No such file or directory");
+              "Cannot open file \"" + dir.path() + "gone.txt\". " + testing::FileNotFoundText());
   }
 }
 
+#ifndef _WIN32  // FIFOs, devices and /proc
 TEST(LoadFromFile, FifoFailsAtOnceAndKeepsTheLines) {
   TempDir dir;
   std::string fifo = dir.path() + "fifo";
@@ -145,6 +148,8 @@ TEST(LoadFromFile, ReadFailureAfterTheOpenBuildsNoTable) {
   }
   EXPECT_EQ(table.Values("a"), "1");
 }
+
+#endif
 
 }  // namespace
 }  // namespace fanjian

@@ -1,41 +1,53 @@
 #include "temp_dir.h"
 
-#include <unicode/ucnv.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <stdexcept>
-#include <vector>
 
 namespace fanjian::testing {
+namespace {
+
+std::filesystem::path PathOf(const std::string& utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string TextOf(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+}  // namespace
 
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "fanjian-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern + "/";
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::filesystem::path folder = base / ("fanjian-test-" + std::to_string(random() % 100000000));
+    if (std::filesystem::create_directory(folder)) {
+      path_ = TextOf(folder.make_preferred()) + static_cast<char>(std::filesystem::path::preferred_separator);
+      return;
+    }
+  }
+  throw std::runtime_error("cannot make a temporary folder");
 }
 
 TempDir::~TempDir() {
   std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
+  std::filesystem::remove_all(PathOf(path_), ignored);
 }
 
 std::string TempDir::Write(const std::string& name, std::string_view bytes) const {
   std::string file = path_ + name;
-  std::ofstream out(file, std::ios::binary);
+  std::ofstream out(PathOf(file), std::ios::binary);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + file);
   return file;
 }
 
-std::string Gbk(std::string_view utf8) {
-  std::vector<char> out(utf8.size() * 2 + 4);
-  UErrorCode status = U_ZERO_ERROR;
-  int32_t length = ucnv_convert("windows-936-2000", "UTF-8", out.data(), static_cast<int32_t>(out.size()),
-                                utf8.data(), static_cast<int32_t>(utf8.size()), &status);
-  if (U_FAILURE(status)) throw std::runtime_error("cannot encode GBK");
-  return std::string(out.data(), static_cast<std::size_t>(length));
+void MakeFolder(const std::string& path) {
+  if (!std::filesystem::create_directory(PathOf(path))) throw std::runtime_error("cannot make " + path);
 }
 
 }  // namespace fanjian::testing

@@ -1,5 +1,6 @@
 // Test fixtures on disk: a temporary folder of one's own, files written into
-// it, and GBK text made with ICU directly rather than through the program.
+// it, and GBK text made with the host's codec directly (ICU on Linux, Windows'
+// code page 936 on Windows) rather than through the program.
 #pragma once
 
 #include <string>
@@ -14,7 +15,7 @@ class TempDir {
   TempDir& operator=(const TempDir&) = delete;
   ~TempDir();
 
-  // The folder, ending in '/'.
+  // The folder as UTF-8 text, ending in the host's separator ('/', '\').
   const std::string& path() const { return path_; }
   // Writes `bytes` to `name` in the folder and gives the file's path.
   std::string Write(const std::string& name, std::string_view bytes) const;
@@ -23,7 +24,14 @@ class TempDir {
   std::string path_;
 };
 
+// Makes the folder `path` (UTF-8); throws when it cannot.
+void MakeFolder(const std::string& path);
+
 // UTF-8 text encoded in GBK (Windows code page 936).
 std::string Gbk(std::string_view utf8);
+
+// The system's text for a file that is not there, as the program's messages
+// show system texts.
+std::string FileNotFoundText();
 
 }  // namespace fanjian::testing

@@ -1,0 +1,144 @@
+#include "platform/file_system.h"
+
+#include "conversion/errors.h"
+#include "platform/windows/handle.h"
+#include "platform/windows/wide_text.h"
+
+#include <windows.h>
+
+#include <stdexcept>
+
+namespace fanjian::platform {
+namespace {
+
+[[noreturn]] void ThrowOpenError(const Path& path, const std::string& reason) {
+  throw EFOpenError("Cannot open file \"" + FullPathText(path) + "\". " + reason);
+}
+
+[[noreturn]] void ThrowReadError(const Path& path, DWORD error) {
+  throw EReadError("Cannot read file \"" + FullPathText(path) + "\". " + SystemErrorText(error));
+}
+
+// Errors that say there is no entry of that name.
+bool MeansMissing(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_DIRECTORY:
+    case ERROR_CANT_RESOLVE_FILENAME:  // a link that loops
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The attributes of what a link leads to; INVALID_FILE_ATTRIBUTES with the
+// error set when it leads nowhere.
+DWORD TargetAttributes(const std::wstring& path) {
+  Handle target(::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!target.valid()) return INVALID_FILE_ATTRIBUTES;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(target.get(), &info)) return INVALID_FILE_ATTRIBUTES;
+  return info.dwFileAttributes;
+}
+
+}  // namespace
+
+std::string PathText(const Path& path) { return Utf8FromWide(path.native()); }
+
+Path PathFromText(const std::string& text) { return Path(WideFromUtf8(text)); }
+
+std::string FullPathText(const Path& path) {
+  const std::wstring& name = path.native();
+  std::wstring full(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = ::GetFullPathNameW(name.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length == 0) return PathText(path);
+    if (length < full.size()) {
+      full.resize(length);
+      return Utf8FromWide(full);
+    }
+    full.resize(length);  // the size needed, terminator included
+  }
+}
+
+EntryState ProbeEntry(const Path& path) {
+  DWORD attributes = ::GetFileAttributesW(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    attributes = TargetAttributes(path.native());
+  }
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryState::kDirectory : EntryState::kPresent;
+  }
+  return MeansMissing(::GetLastError()) ? EntryState::kMissing : EntryState::kUnreachable;
+}
+
+bool EntryExists(const Path& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::vector<std::string> DirectoryEntryNames(const Path& folder) {
+  std::vector<std::string> names;
+  std::wstring pattern = folder.native();
+  if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/') pattern += L'\\';
+  pattern += L'*';
+  WIN32_FIND_DATAW entry{};
+  HANDLE find = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr,
+                                   FIND_FIRST_EX_LARGE_FETCH);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do {
+    std::wstring_view name(entry.cFileName);
+    if (name != L"." && name != L"..") names.push_back(Utf8FromWide(name));
+  } while (::FindNextFileW(find, &entry));
+  ::FindClose(find);
+  return names;
+}
+
+Path ExecutableDirectory() {
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0) {
+      throw std::runtime_error("Cannot find the folder of this program: " + SystemErrorText(::GetLastError()));
+    }
+    if (length < buffer.size()) {
+      buffer.resize(length);
+      return Path(buffer.substr(0, buffer.find_last_of(L"\\/:") + 1));
+    }
+    buffer.resize(buffer.size() * 2);  // cut: try a larger buffer
+  }
+}
+
+std::string ReadRegularFile(const Path& path) {
+  // Other programs may read and write the file meanwhile; one that holds it
+  // without sharing makes the open fail.
+  Handle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!file.valid()) ThrowOpenError(path, SystemErrorText(::GetLastError()));
+  // A pipe or a device would block or never end: only disk files are read.
+  if (::GetFileType(file.get()) != FILE_TYPE_DISK) ThrowOpenError(path, "Not a regular file");
+  LARGE_INTEGER size{};
+  if (!::GetFileSizeEx(file.get(), &size)) ThrowReadError(path, ::GetLastError());
+
+  // One byte more than the size, so that the read which finds the end needs
+  // no new buffer; the file may still have grown meanwhile.
+  std::string bytes(static_cast<std::size_t>(size.QuadPart) + 1, '\0');
+  std::size_t filled = 0;
+  for (;;) {
+    if (filled == bytes.size()) bytes.resize(bytes.size() * 2);
+    const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - filled, 1u << 30));
+    DWORD got = 0;
+    if (!::ReadFile(file.get(), bytes.data() + filled, wanted, &got, nullptr)) ThrowReadError(path, ::GetLastError());
+    if (got == 0) break;
+    filled += got;
+  }
+  bytes.resize(filled);
+  return bytes;
+}
+
+}  // namespace fanjian::platform

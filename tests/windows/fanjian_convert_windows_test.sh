@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# fanjian-convert.exe under Wine: what only Windows has. A table that another
+# process holds open without sharing gives the open error with the system's
+# text, and the next run after it is let go works; a device is no table.
+set -u
+program=${FANJIAN_CONVERT:?}
+wine=${FANJIAN_WINE:?}
+helper=${FANJIAN_TEST_HELPER:?}
+work=$(mktemp -d)
+holder=""
+cleanup() {
+  [ -n "$holder" ] && kill "$holder" 2> /dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+. "$(dirname "$0")/../shell_check.sh"
+
+shown() { $wine winepath -w "$1" 2> /dev/null | tr -d '\r'; }
+printf '%s\r\n' '乾=干' | iconv -f UTF-8 -t GBK > "$work/Big5_GB.txt"
+cp "$program" "$work/"
+convert() { $wine "$work/$(basename "$program")" "$@"; }
+
+# Another process holds the table open without sharing until its input ends.
+mkfifo "$work/hold"
+$wine "$helper" lock "$work/Big5_GB.txt" < "$work/hold" > "$work/locked" 2>&1 &
+holder=$!
+exec 3> "$work/hold"
+for _ in $(seq 100); do grep -q locked "$work/locked" && break; sleep 0.1; done
+check "the helper holds the table" "locked" "$(tr -d '\r' < "$work/locked")"
+printf '乾' > "$work/in.txt"; printf 'before' > "$work/out.txt"
+err=$(convert -o "$work/out.txt" "$work/in.txt" 2>&1); rc=$?
+check "locked table exit" 1 "$rc"
+check "locked table message" "Cannot open file \"$(shown "$work/Big5_GB.txt")\". $($wine "$helper" error 32)" "$err"
+check "output kept while the table is locked" "before" "$(cat "$work/out.txt")"
+exec 3>&-
+wait "$holder"; holder=""
+out=$(convert "$work/in.txt"); rc=$?
+check "the table let go converts again" "干" "$out"
+
+# A device named as the table fails at once.
+err=$(timeout 20 $wine "$program" --table NUL < /dev/null 2>&1); rc=$?
+check "device table exit" 1 "$rc"
+check "device table message" 'Cannot open file "\\.\NUL". Not a regular file' "$err"
+
+# -o writes through a temporary file beside OUT and replaces it.
+printf 'old' > "$work/out.txt"
+convert -o "$work/out.txt" "$work/in.txt"; rc=$?
+check "-o replaces OUT" "0 干" "$rc $(cat "$work/out.txt")"
+check "no temporary file beside OUT" "Big5_GB.txt fanjian-convert.exe hold in.txt locked out.txt" "$(cd "$work" && echo *)"
+
+finish

@@ -1,0 +1,59 @@
+// What the Windows shell tests need from Windows itself:
+//   test_helper lock FILE   holds FILE open without sharing, says "locked"
+//                           on standard output, and lets go when standard
+//                           input ends
+//   test_helper error CODE  prints the system's text for the error CODE as
+//                           the program's messages show it (UTF-8, trailing
+//                           blanks, control characters and '.' removed)
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+
+namespace {
+
+std::string Utf8(const wchar_t* text, int length) {
+  std::string bytes(static_cast<std::size_t>(length) * 3, '\0');
+  bytes.resize(static_cast<std::size_t>(::WideCharToMultiByte(CP_UTF8, 0, text, length, bytes.data(),
+                                                              static_cast<int>(bytes.size()), nullptr, nullptr)));
+  return bytes;
+}
+
+void Print(const std::string& bytes) {
+  DWORD written = 0;
+  ::WriteFile(::GetStdHandle(STD_OUTPUT_HANDLE), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+}
+
+int Lock(const wchar_t* path) {
+  HANDLE file = ::CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    std::fprintf(stderr, "test_helper: cannot open the file (error %lu)\n", ::GetLastError());
+    return 1;
+  }
+  Print("locked\n");
+  char buffer[256];
+  DWORD got = 0;
+  while (::ReadFile(::GetStdHandle(STD_INPUT_HANDLE), buffer, sizeof buffer, &got, nullptr) && got > 0) {
+  }
+  ::CloseHandle(file);
+  return 0;
+}
+
+int ErrorText(unsigned long code) {
+  wchar_t text[1024] = {};
+  DWORD length = ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+                                  text, 1024, nullptr);
+  while (length > 0 && (text[length - 1] <= L' ' || text[length - 1] == L'.' || text[length - 1] == 0x7F)) --length;
+  Print(Utf8(text, static_cast<int>(length)));
+  return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc == 3 && std::wcscmp(argv[1], L"lock") == 0) return Lock(argv[2]);
+  if (argc == 3 && std::wcscmp(argv[1], L"error") == 0) return ErrorText(std::wcstoul(argv[2], nullptr, 10));
+  std::fprintf(stderr, "usage: test_helper lock FILE | error CODE\n");
+  return 2;
+}

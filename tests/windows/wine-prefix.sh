@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# The Wine prefix of one test run: made new at the start, removed at the end.
+# Usage: wine-prefix.sh create|remove PREFIX
+set -euo pipefail
+action=$1 prefix=$2
+wine=/usr/lib/wine/wine64 wineserver=/usr/lib/wine/wineserver
+export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
+
+case "$action" in
+  create)
+    if ! locale -a 2> /dev/null | grep -qi '^zh_CN\.utf-\?8$'; then
+      echo "wine-prefix: the zh_CN.UTF-8 locale is missing (scripts/install-deps makes it)" >&2
+      exit 1
+    fi
+    [ -e "$prefix" ] && { "$wineserver" -k 2> /dev/null || true; rm -rf "$prefix"; }
+    mkdir -p "$prefix"
+    # The server stays up until `remove`, so that each test's program starts
+    # at once. Its output goes to a log: it outlives this script.
+    "$wineserver" -p > "$prefix/wineserver.log" 2>&1 < /dev/null
+    "$wine" wineboot -i > "$prefix/wineboot.log" 2>&1 < /dev/null
+    echo "wine-prefix: $prefix ready ($("$wine" --version 2> /dev/null))"
+    ;;
+  remove)
+    "$wineserver" -k 2> /dev/null || true
+    rm -rf "$prefix"
+    ;;
+  *)
+    echo "usage: wine-prefix.sh create|remove PREFIX" >&2
+    exit 2
+    ;;
+esac
