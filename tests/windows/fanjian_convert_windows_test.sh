@@ -42,10 +42,21 @@ err=$(timeout 20 $wine "$program" --table NUL < /dev/null 2>&1); rc=$?
 check "device table exit" 1 "$rc"
 check "device table message" 'Cannot open file "\\.\NUL". Not a regular file' "$err"
 
+# On a console, messages and results go through WriteConsoleW, so they read
+# right whatever the console's code page (936 here). Wine's console on a
+# terminal shows them as UTF-8; UTF-8 bytes written as they are would show as
+# GBK there.
+on_console() {
+  script -qec "$(printf '%q ' "$@")" /dev/null < /dev/null | sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g' | tr -d '\r'
+}
+check "message on a console" "不在.txt 文件不存在！" "$(on_console $wine "$program" --table 不在.txt)"
+printf '乾乾' > "$work/in2.txt"
+check "result on a console" "干干" "$(on_console $wine "$program" --table "$work/Big5_GB.txt" "$work/in2.txt")"
+
 # -o writes through a temporary file beside OUT and replaces it.
 printf 'old' > "$work/out.txt"
 convert -o "$work/out.txt" "$work/in.txt"; rc=$?
 check "-o replaces OUT" "0 干" "$rc $(cat "$work/out.txt")"
-check "no temporary file beside OUT" "Big5_GB.txt fanjian-convert.exe hold in.txt locked out.txt" "$(cd "$work" && echo *)"
+check "no temporary file beside OUT" "Big5_GB.txt fanjian-convert.exe hold in.txt in2.txt locked out.txt" "$(cd "$work" && echo *)"
 
 finish
