@@ -23,8 +23,6 @@ using PackedForm = std::uint16_t;
 
 constexpr bool IsLeadByte(unsigned char byte) { return byte >= 0x81 && byte <= 0xFE; }
 
-constexpr int FormLength(PackedForm form) { return form < 0x100 ? 1 : 2; }
-
 // True when the byte at `pos` is the second byte of a double-byte character:
 // the unbroken run of lead bytes directly before it has an odd length.
 bool IsSecondByte(std::string_view text, std::size_t pos);
