@@ -64,18 +64,28 @@ std::size_t WalkText(std::u16string_view text, bool at_end, std::size_t fillers,
     // The forms of the four characters from here on, fillers past the end,
     // and which of the windows may be looked up.
     std::array<PackedForm, 4> forms;
-    forms.fill(kFiller);
-    unsigned allowed = 0;
-    const std::size_t span = working - pos < 4 ? working - pos : 4;
-    for (std::size_t n = 1; n <= span; ++n) {
-      const std::size_t at = pos + n - 1;
-      if (at >= size) {
-        allowed |= 1u << (n - 1);
-        continue;
+    unsigned allowed = 0xF;
+    bool plain = pos + 4 <= size;  // four characters of the text, none of them U+0000 or a surrogate
+    if (plain) {
+      for (std::size_t n = 0; n < 4; ++n) {
+        forms[n] = code_page.UpperForm(text[pos + n]);
+        plain &= text[pos + n] != 0 && (text[pos + n] & 0xF800) != 0xD800;
       }
-      forms[n - 1] = code_page.UpperForm(text[at]);
-      if (forms[n - 1] == 0) break;  // names hold no zero byte
-      if (!(IsHighSurrogate(text[at]) && at + 1 < size && IsLowSurrogate(text[at + 1]))) allowed |= 1u << (n - 1);
+    }
+    if (!plain) {
+      forms.fill(kFiller);
+      allowed = 0;
+      const std::size_t span = working - pos < 4 ? working - pos : 4;
+      for (std::size_t n = 1; n <= span; ++n) {
+        const std::size_t at = pos + n - 1;
+        if (at >= size) {
+          allowed |= 1u << (n - 1);
+          continue;
+        }
+        forms[n - 1] = code_page.UpperForm(text[at]);
+        if (forms[n - 1] == 0) break;  // names hold no zero byte
+        if (!(IsHighSurrogate(text[at]) && at + 1 < size && IsLowSurrogate(text[at + 1]))) allowed |= 1u << (n - 1);
+      }
     }
     if (first < kFirstSingle || first > kLastSingle) allowed &= ~1u;
 
