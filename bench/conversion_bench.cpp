@@ -9,6 +9,7 @@
 
 #include "conversion/code_page.h"
 #include "conversion/conversion_command.h"
+#include "conversion/unicode_converter.h"
 #include "conversion/convert_text.h"
 #include "conversion/hashed_string_list.h"
 #include "conversion/utf8.h"
@@ -147,8 +148,6 @@ struct Data {
     Write(large_table, large_text_);
     small.LoadFromFile(small_table);
     large.LoadFromFile(large_table);
-    small.Index();
-    large.Index();
   }
   ~Data() {
     std::error_code ignored;

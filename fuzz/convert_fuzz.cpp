@@ -7,6 +7,7 @@
 
 #include "conversion/code_page.h"
 #include "conversion/conversion_command.h"
+#include "conversion/unicode_converter.h"
 #include "conversion/convert_text.h"
 #include "conversion/hashed_string_list.h"
 #include "fuzz_check.h"
@@ -74,11 +75,17 @@ struct Model {
     const AnsiCodePage& code_page = AnsiCodePage::User();
     std::u16string padded(text);
     padded.append((4 - text.size() % 4) % 4, u'@');
+    auto is_high = [](char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; };
+    auto is_low = [](char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; };
     for (std::size_t pos = 0; pos < text.size();) {
       std::size_t matched = 0;
       std::string_view value;
-      for (std::size_t n = std::min<std::size_t>(4, padded.size() - pos); n >= 1 && matched == 0; --n) {
+      // A match never begins at the low half of a surrogate pair nor ends
+      // between its halves.
+      for (std::size_t n = std::min<std::size_t>(4, padded.size() - pos); n >= 1 && matched == 0 && !is_low(text[pos]);
+           --n) {
         if (n == 1 && !(text[pos] >= 0x4E02 && text[pos] <= 0x9FA5)) break;
+        if (is_high(padded[pos + n - 1]) && pos + n < padded.size() && is_low(padded[pos + n])) continue;
         auto found = values.find(Upper(code_page.Encode(std::u16string_view(padded).substr(pos, n))));
         if (found != values.end()) {
           matched = n;

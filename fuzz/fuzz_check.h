@@ -66,7 +66,6 @@ inline std::vector<std::string_view> ModelLines(std::string_view text) {
   return lines;
 }
 
-// A splitmix step, for choices that follow from the input alone.
 // Bytes upper-cased as the table upper-cases names and keys.
 inline std::string Upper(std::string_view bytes) {
   std::string upper(bytes);
@@ -74,6 +73,7 @@ inline std::string Upper(std::string_view bytes) {
   return upper;
 }
 
+// A splitmix step, for choices that follow from the input alone.
 inline std::uint64_t NextRandom(std::uint64_t& state) {
   std::uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
   z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
@@ -87,7 +87,7 @@ inline std::uint64_t HashBytes(std::string_view bytes) {
   return hash;
 }
 
-// A file of its own for this process, in the temporary folder, removed at exit.
+// A folder of its own for this process, in the temporary folder, removed at exit.
 const std::string& ScratchFolder();
 
 }  // namespace fanjian::fuzz

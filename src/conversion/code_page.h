@@ -23,8 +23,6 @@ using WideString = std::u16string;
 // single-byte forms are never lead bytes, so the two cases cannot be confused.
 using PackedForm = std::uint16_t;
 
-constexpr int FormLength(PackedForm form) { return form < 0x100 ? 1 : 2; }
-
 // True when the byte begins a double-byte character (0x81 to 0xFE in GBK).
 bool IsLeadByte(unsigned char byte);
 

@@ -1,63 +1,14 @@
-// The conversion command that the window and the command-line converter run:
-// find the table, load it, convert the text.
-//
-// Unlike `ConvertText`, the command keeps Unicode: each match gives its value
-// decoded from GBK, and every other character keeps its own code units, so a
-// character without a GBK form (ö, an emoji) survives the conversion.
+// The conversion command that the window runs at Ctrl+T: find the table,
+// load it afresh, convert the text.
 #pragma once
 
 #include "conversion/code_page.h"
-#include "conversion/hashed_string_list.h"
 
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace fanjian {
-
-inline constexpr std::string_view kTableFileName = "Big5_GB.txt";
-
-// The table's path in `directory` (which ends in '/'): "Big5_GB.txt" where an
-// entry of that name exists, otherwise the first entry in byte order whose
-// name equals it ignoring ASCII case, otherwise "Big5_GB.txt" all the same.
-std::string TablePath(const std::string& directory);
-
-// "<directory>Big5_GB.txt 文件不存在！", in UTF-8.
-std::string MissingTableMessage(const std::string& directory);
-
-// Converts text that may arrive in pieces; the result is the same as that of
-// converting the whole text at once.
-class UnicodeConverter {
- public:
-  explicit UnicodeConverter(const THashedStringList& table) : table_(table) {}
-
-  // Converts what it can of `text` and keeps the last few code units, whose
-  // windows need the text that follows.
-  void Feed(std::u16string_view text, WideString& out);
-  // The text has ended: converts what was kept back.
-  void Finish(WideString& out);
-
-  static WideString ConvertAll(std::u16string_view text, const THashedStringList& table);
-
- private:
-  std::size_t Walk(std::u16string_view text, bool at_end, WideString& out);
-  std::u16string_view DecodedValue(int line, std::size_t key_bytes);
-
-  // Where the decoded value of each line that has matched lies in
-  // `decoded_values_`; a line that has not matched yet has no place.
-  struct Place {
-    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-    std::size_t start = kNone;
-    std::size_t length = 0;
-  };
-
-  const THashedStringList& table_;
-  std::vector<Place> decoded_places_;
-  WideString decoded_values_;
-  WideString pending_;
-  std::size_t length_ = 0;  // code units walked or kept so far
-};
 
 struct CommandResult {
   // Set when there is no table; the text is then empty and unused.
@@ -65,8 +16,11 @@ struct CommandResult {
   WideString text;
 };
 
-// Loads the table of `directory` afresh and converts `text` with it. Throws
-// EFOpenError when the table is there but cannot be opened.
-CommandResult RunConversionCommand(const std::string& directory, std::u16string_view text);
+// Loads the table of `executable_folder` (or of the other table folders)
+// afresh and converts `text` with it. Throws EFOpenError when the table is
+// there but cannot be opened, EReadError when it cannot be read to its end,
+// std::runtime_error when the code page library fails, std::bad_alloc when
+// memory runs out.
+CommandResult RunConversionCommand(const std::string& executable_folder, std::u16string_view text);
 
 }  // namespace fanjian

@@ -8,9 +8,7 @@ class AnsiSink {
   AnsiSink(std::u16string_view text, const THashedStringList& table, AnsiString& out)
       : text_(text), table_(table), code_page_(AnsiCodePage::User()), out_(out) {}
 
-  void Matched(std::size_t, std::size_t, int line, std::size_t key_bytes) {
-    out_.append(table_.ValueAt(line, key_bytes));
-  }
+  void Matched(std::size_t, const WindowMatch& match) { out_.append(table_.ValueAt(match.line, match.name_bytes)); }
   void Unmatched(std::size_t pos) { code_page_.AppendForm(out_, text_[pos]); }
 
  private:

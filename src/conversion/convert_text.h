@@ -11,8 +11,8 @@
 #include "conversion/code_page.h"
 #include "conversion/hashed_string_list.h"
 
+#include <array>
 #include <cstddef>
-#include <cstdint>
 #include <string_view>
 
 namespace fanjian {
@@ -24,79 +24,75 @@ inline constexpr char16_t kLastSingle = 0x9FA5;
 // How many fillers follow a text of `length` code units.
 constexpr std::size_t FillerCount(std::size_t length) { return (4 - length % 4) % 4; }
 
-// Walks `text` and reports each step to `sink`:
-//   sink.Matched(pos, length, line, key_bytes): text[pos, pos + length) matched
-//     line `line` of the table, whose name is `key_bytes` long;
-//   sink.Unmatched(pos): text[pos] stays as it is.
-// With `at_end`, the text ends after `text` and `fillers` fillers follow it;
-// every position is walked. Otherwise more text follows: only positions whose
-// four-character window lies inside `text` are walked, so that the walk can be
-// resumed on the rest with more text behind it. Gives the position reached.
+// What a walk reports each step to.
 template <class Sink>
+concept WalkSink = requires(Sink& sink, std::size_t pos, const WindowMatch& match) {
+  sink.Matched(pos, match);  // text[pos, pos + match.characters) matched match.line
+  sink.Unmatched(pos);       // text[pos] stays as it is
+};
+
+constexpr bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+constexpr bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// Walks `text` and reports each step to `sink`. With `at_end`, the text ends
+// after `text` and `fillers` fillers follow it; every position is walked.
+// Otherwise more text follows: only positions whose four-character window and
+// the code unit after it lie inside `text` are walked, so that the walk can be
+// resumed on the rest with more text behind it. Gives the position reached.
+//
+// A surrogate pair is never split: a match never begins at a low surrogate,
+// and a window never ends between the halves of a pair. Every character of
+// the range of single-character names has a two-byte form in the code page,
+// so a character whose form begins no name never matches alone either.
+template <WalkSink Sink>
 std::size_t WalkText(std::u16string_view text, bool at_end, std::size_t fillers,
                      const THashedStringList& table, Sink& sink) {
   const AnsiCodePage& code_page = AnsiCodePage::User();
   const NameIndex& index = table.Index();
   const std::size_t size = text.size();
   const std::size_t working = at_end ? size + fillers : size;
-  const std::size_t stop = at_end ? size : (size >= 3 ? size - 3 : 0);
+  const std::size_t stop = at_end ? size : (size >= 4 ? size - 4 : 0);
 
   std::size_t pos = 0;
   while (pos < stop) {
-    // Most characters begin no name: each of their windows begins with their
-    // form's bytes. They stay as they are, without forming the windows' keys.
     const char16_t first = text[pos];
-    const PackedForm first_form = code_page.UpperForm(first);
-    if (!index.MayBeginWith(first_form) &&
-        !(first_form < 0x100 && first >= kFirstSingle && first <= kLastSingle)) {
+    if (!index.MayBeginWith(code_page.UpperForm(first)) || IsLowSurrogate(first)) {
       sink.Unmatched(pos);
       ++pos;
       continue;
     }
-
-    const std::size_t span = working - pos < 4 ? working - pos : 4;
-    // The packed keys of the windows of 1..span characters and their lengths.
-    PackedKey keys[5] = {};
-    std::size_t bytes[5] = {};
-    // All four are formed (fillers past the end), so that the loop unrolls;
-    // windows longer than `span` are never looked up.
-    std::size_t valid = span;  // windows longer than this hold U+0000
-    for (std::size_t n = 1; n <= 4; ++n) {
-      const PackedForm form = pos + n - 1 < size ? code_page.UpperForm(text[pos + n - 1]) : kFiller;
-      if (form == 0 && valid > n - 1) valid = n - 1;
-      const unsigned length = form < 0x100 ? 1 : 2;
-      keys[n] = keys[n - 1] << (8 * length) | form;
-      bytes[n] = bytes[n - 1] + length;
-    }
-
-    // Every window's key begins with the same two bytes (the first character's
-    // form, or its single byte and the next one's first), and its first byte
-    // is not zero: only the lengths that some name of those first two bytes
-    // has can be found.
-    const PackedKey first_two = span >= 2 ? keys[2] >> (8 * (bytes[2] - 2)) : keys[1];
-    const unsigned lengths = index.LengthsStartingWith(static_cast<std::uint16_t>(first_two));
-    auto may_hold = [&](std::size_t n) { return bytes[n] < 2 || (lengths >> (bytes[n] - 2) & 1) != 0; };
-
-    std::size_t matched = 0;
-    int line = -1;
-    for (std::size_t n = valid < span ? valid : span; n >= 2; --n) {
-      if (!may_hold(n)) continue;
-      line = index.FindPacked(keys[n]);
-      if (line >= 0) {
-        matched = n;
-        break;
+    // The forms of the four characters from here on, fillers past the end,
+    // and which of the windows may be looked up.
+    std::array<PackedForm, 4> forms;
+    unsigned allowed = 0xF;
+    bool plain = pos + 4 <= size;  // four characters of the text, none of them U+0000 or a surrogate
+    if (plain) {
+      for (std::size_t n = 0; n < 4; ++n) {
+        forms[n] = code_page.UpperForm(text[pos + n]);
+        plain &= text[pos + n] != 0 && (text[pos + n] & 0xF800) != 0xD800;
       }
     }
-    if (matched == 0) {
-      const char16_t unit = text[pos];
-      if (unit >= kFirstSingle && unit <= kLastSingle && may_hold(1)) {
-        line = index.FindPacked(keys[1]);
-        if (line >= 0) matched = 1;
+    if (!plain) {
+      forms.fill(kFiller);
+      allowed = 0;
+      const std::size_t span = working - pos < 4 ? working - pos : 4;
+      for (std::size_t n = 1; n <= span; ++n) {
+        const std::size_t at = pos + n - 1;
+        if (at >= size) {
+          allowed |= 1u << (n - 1);
+          continue;
+        }
+        forms[n - 1] = code_page.UpperForm(text[at]);
+        if (forms[n - 1] == 0) break;  // names hold no zero byte
+        if (!(IsHighSurrogate(text[at]) && at + 1 < size && IsLowSurrogate(text[at + 1]))) allowed |= 1u << (n - 1);
       }
     }
-    if (matched > 0) {
-      sink.Matched(pos, matched, line, bytes[matched]);
-      pos += matched;
+    if (first < kFirstSingle || first > kLastSingle) allowed &= ~1u;
+
+    const WindowMatch match = index.FindLongest(forms, allowed);
+    if (match.characters > 0) {
+      sink.Matched(pos, match);
+      pos += match.characters;
     } else {
       sink.Unmatched(pos);
       ++pos;

@@ -1,5 +1,6 @@
-// File names as the program takes them apart: ANSI text, with separators that
-// are never the second byte of a double-byte character.
+// File names as the program takes them apart. A Windows path is ANSI text,
+// whose separators are never the second byte of a double-byte character; a
+// host path on POSIX is the file system's bytes, split at every '/'.
 #pragma once
 
 #include <string>

@@ -22,7 +22,6 @@ void THashedStringList::SetText(std::string text) {
   text_ = std::move(text);
   text_.resize(std::strlen(text_.c_str()));  // a zero byte ends the text
   lines_.clear();
-  index_valid_ = false;
 
   const char* const end = text_.data() + text_.size();
   for (const char* pos = text_.data(); pos != end;) {
@@ -33,9 +32,10 @@ void THashedStringList::SetText(std::string text) {
     if (pos != end && *pos == '\r') ++pos;
     if (pos != end && *pos == '\n') ++pos;
   }
+  BuildIndex();
 }
 
-void THashedStringList::BuildIndex() const {
+void THashedStringList::BuildIndex() {
   const AnsiCodePage& code_page = AnsiCodePage::User();
   index_.Clear();
   index_.Reserve(lines_.size());
@@ -65,18 +65,12 @@ void THashedStringList::BuildIndex() const {
     if (i + kAhead < names.size()) index_.Prefetch(name(i + kAhead));
     index_.Insert(name(i), names[i].line);
   }
-  index_valid_ = true;
-}
-
-const NameIndex& THashedStringList::Index() const {
-  if (!index_valid_) BuildIndex();
-  return index_;
 }
 
 int THashedStringList::IndexOfName(std::string_view key) const {
   std::string upper(key);
   AnsiCodePage::User().UpperCase(upper.data(), upper.size());
-  return Index().Find(upper);
+  return index_.Find(upper);
 }
 
 std::string_view THashedStringList::Values(std::string_view key) const {

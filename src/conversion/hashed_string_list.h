@@ -4,7 +4,8 @@
 // Lines end at CR, LF or CR LF, and a zero byte ends the text. A line's name
 // is the bytes before its first '=' that is not a second byte. Names match
 // upper-cased, byte for byte, and the last of equal names wins. The index is
-// built at the first lookup after the lines change.
+// built whenever the lines are set, so lookups change nothing and a loaded
+// table may be read from several threads.
 #pragma once
 
 #include "conversion/name_index.h"
@@ -17,6 +18,12 @@ namespace fanjian {
 
 class THashedStringList {
  public:
+  THashedStringList() = default;
+  // The lines are views into the table's own text: a copy or a move would
+  // leave them pointing into the old one.
+  THashedStringList(const THashedStringList&) = delete;
+  THashedStringList& operator=(const THashedStringList&) = delete;
+
   // Replaces the lines by the file's. Throws EFOpenError when the file cannot
   // be opened (also when it is no regular file) and EReadError when it cannot
   // be read to its end; the lines stay as they were then.
@@ -32,20 +39,19 @@ class THashedStringList {
   // The value of the line that `IndexOfName` finds; empty when none.
   std::string_view Values(std::string_view key) const;
 
-  // The index, for callers that form packed upper-cased keys themselves.
-  const NameIndex& Index() const;
+  // The index of the upper-cased names, for the conversion pass.
+  const NameIndex& Index() const { return index_; }
   // The value of line `index`, whose name is `name_length` bytes long.
   std::string_view ValueAt(int index, std::size_t name_length) const {
     return Strings(index).substr(name_length + 1);
   }
 
  private:
-  void BuildIndex() const;
+  void BuildIndex();
 
   std::string text_;
   std::vector<std::string_view> lines_;
-  mutable NameIndex index_;
-  mutable bool index_valid_ = false;
+  NameIndex index_;
 };
 
 // The position of the line's name-value separator, or npos.

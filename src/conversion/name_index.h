@@ -8,9 +8,12 @@
 //
 // Most windows of a text match nothing. So that a miss mostly costs no probe,
 // the index also keeps, for the first two bytes of every packed name of two
-// to eight bytes, which of those lengths occur.
+// to eight bytes, which of those lengths occur, and which first bytes occur.
 #pragma once
 
+#include "conversion/code_page.h"
+
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -29,6 +32,14 @@ inline PackedKey PackBytes(std::string_view bytes) {
   for (char byte : bytes) key = key << 8 | static_cast<unsigned char>(byte);
   return key;
 }
+
+// A window that matched: its length in characters, the line it found and the
+// length of that line's name in bytes.
+struct WindowMatch {
+  std::size_t characters = 0;
+  int line = -1;
+  std::size_t name_bytes = 0;
+};
 
 class NameIndex {
  public:
@@ -51,17 +62,41 @@ class NameIndex {
 #endif
   }
 
-  // Bit `n - 2` is set when some packed name of `n` bytes (2 to 8) begins
-  // with the two bytes `first_two`, the first one highest. A key of `n`
-  // bytes whose first byte is not zero can only be found when the bit of its
-  // length is set for its first two bytes.
-  unsigned LengthsStartingWith(std::uint16_t first_two) const { return lengths_by_start_[first_two]; }
   // False when no packed name of two to eight bytes begins with the bytes of
-  // `form`: one byte below 0x100, two bytes (the first one highest) above.
-  bool MayBeginWith(std::uint16_t form) const {
+  // `form` (an upper-cased form: one byte below 0x100, two bytes, the first
+  // one highest, above). A window that begins with such a character is never
+  // found, so most characters cost this one look.
+  bool MayBeginWith(PackedForm form) const {
     return form < 0x100 ? first_bytes_[form] != 0 : lengths_by_start_[form] != 0;
   }
+
+  // The longest window of one to four characters whose name is in the index.
+  // `forms` are the upper-cased forms of the four characters from the
+  // window's start on (fillers past the text's end); the window of `n`
+  // characters is looked up only when bit `n - 1` of `allowed` is set, and
+  // none of its forms may be zero.
+  WindowMatch FindLongest(const std::array<PackedForm, 4>& forms, unsigned allowed) const {
+    PackedKey keys[5] = {};
+    std::size_t bytes[5] = {};
+    for (std::size_t n = 1; n <= 4; ++n) {
+      const std::size_t length = forms[n - 1] < 0x100 ? 1 : 2;
+      keys[n] = keys[n - 1] << (8 * length) | forms[n - 1];
+      bytes[n] = bytes[n - 1] + length;
+    }
+    // Every window's key begins with the same two bytes, and only the
+    // lengths that some name of those two first bytes has can be found.
+    const unsigned lengths = lengths_by_start_[static_cast<std::uint16_t>(keys[2] >> (8 * (bytes[2] - 2)))];
+    for (std::size_t n = 4; n >= 1; --n) {
+      if ((allowed >> (n - 1) & 1) == 0) continue;
+      if (bytes[n] >= 2 && (lengths >> (bytes[n] - 2) & 1) == 0) continue;
+      const int line = FindPacked(keys[n]);
+      if (line >= 0) return {n, line, bytes[n]};
+    }
+    return {};
+  }
+
   // `key` must be the packing of a non-empty key without zero bytes.
+ private:
   int FindPacked(PackedKey key) const {
     for (std::size_t slot = Slot(key);; slot = (slot + 1) & mask_) {
       if (slots_[slot].key == key) return slots_[slot].line;
@@ -69,7 +104,6 @@ class NameIndex {
     }
   }
 
- private:
   std::size_t Slot(PackedKey key) const {
     return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> shift_);
   }

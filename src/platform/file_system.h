@@ -50,6 +50,12 @@ std::vector<std::string> DirectoryEntryNames(const Path& folder);
 // path, links resolved. Throws std::runtime_error when it cannot be found.
 Path ExecutableDirectory();
 
+// The user's folder for settings ($XDG_CONFIG_HOME, else ~/.config) and
+// the system's folder for shared data (/usr/share); empty where the system
+// has none.
+Path UserConfigFolder();
+Path SystemDataFolder();
+
 // The whole content of a regular file, opened read-only. Never blocks on
 // what is no regular file (FIFO, device, socket): that is an open error.
 // Throws EFOpenError when the file cannot be opened, EReadError when it

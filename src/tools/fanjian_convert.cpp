@@ -1,7 +1,8 @@
 // fanjian-convert: converts UTF-8 files from traditional to simplified Chinese
 // with the same table and the same pass as the window's Ctrl+T.
 
-#include "conversion/conversion_command.h"
+#include "conversion/table_locator.h"
+#include "conversion/unicode_converter.h"
 #include "conversion/errors.h"
 #include "conversion/file_names.h"
 #include "conversion/utf8.h"
@@ -127,25 +128,16 @@ int Run(int argc, char** argv) {
     return 2;
   }
 
-  std::string table_path;
-  std::string missing_message;
-  if (options.table) {
-    table_path = *options.table;
-    missing_message = table_path + " 文件不存在！";
-  } else {
-    std::string directory = ExecutableDirectory();
-    table_path = TablePath(directory);
-    missing_message = MissingTableMessage(directory);
-  }
-  if (!FileExists(table_path)) {
-    std::cerr << missing_message << "\n";
+  const TableLocation table_location =
+      options.table ? LocateNamedTable(*options.table) : LocateTable(ExecutableDirectory());
+  if (!table_location.found()) {
+    std::cerr << table_location.missing_message << "\n";
     return 2;
   }
 
   try {
     THashedStringList table;
-    table.LoadFromFile(table_path);
-    table.Index();  // index before any input is read
+    table.LoadFromFile(table_location.path);
 
     std::optional<platform::ReplacingFile> file;
     if (options.output) file.emplace(platform::PathFromText(*options.output));

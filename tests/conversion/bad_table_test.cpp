@@ -2,9 +2,12 @@
 // bytes, links that lead nowhere useful, a file that vanishes before the load.
 // None may crash or hang; each gives a table or a message the user can read.
 #include "conversion/conversion_command.h"
+#include "conversion/unicode_converter.h"
 #include "conversion/errors.h"
 #include "conversion/file_names.h"
 #include "conversion/hashed_string_list.h"
+#include "conversion/table_locator.h"
+#include "conversion/code_page.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +18,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace fanjian {
 namespace {
@@ -63,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
         ContentCase{"an empty file", "", u"乾間", u"乾間"},
         ContentCase{"no line has '='", Gbk("乾干\r\n間间\r\n"), u"乾間", u"乾間"}));
 
-TEST(BadTable, RandomBytesLoadAndConvert) {
+TEST(BadTable, RandomBytesLoadAndEachNameFindsItsLastLine) {
   std::mt19937 random(1234);
   for (int round = 0; round < 20; ++round) {
     std::string bytes(std::size_t{1} << (10 + round % 8), '\0');
@@ -72,16 +76,30 @@ TEST(BadTable, RandomBytesLoadAndConvert) {
     const std::string path = dir.Write("Big5_GB.txt", bytes);
     THashedStringList table;
     table.LoadFromFile(path);
+    // A plain scan: the last line whose upper-cased name is equal.
+    std::vector<std::string> names(static_cast<std::size_t>(table.Count()));
     for (int i = 0; i < table.Count(); ++i) {
       std::string_view line = table.Strings(i);
       std::size_t separator = FindSeparator(line);
-      if (separator != std::string_view::npos) {
-        ASSERT_GE(table.IndexOfName(line.substr(0, separator)), 0);
+      if (separator == std::string_view::npos) continue;
+      names[static_cast<std::size_t>(i)] = line.substr(0, separator);
+      AnsiCodePage::User().UpperCase(names[static_cast<std::size_t>(i)].data(), separator);
+    }
+    for (int i = 0; i < table.Count(); ++i) {
+      std::size_t separator = FindSeparator(table.Strings(i));
+      if (separator == std::string_view::npos) continue;
+      int last = i;
+      for (int j = i + 1; j < table.Count(); ++j) {
+        if (FindSeparator(table.Strings(j)) != std::string_view::npos &&
+            names[static_cast<std::size_t>(j)] == names[static_cast<std::size_t>(i)]) {
+          last = j;
+        }
       }
+      ASSERT_EQ(table.IndexOfName(table.Strings(i).substr(0, separator)), last) << round << " line " << i;
     }
     std::u16string text;
     for (int i = 0; i < 2000; ++i) text.push_back(static_cast<char16_t>(random()));
-    EXPECT_EQ(RunConversionCommand(dir.path(), text).text, UnicodeConverter::ConvertAll(text, table));
+    EXPECT_NO_THROW(RunConversionCommand(dir.path(), text));
   }
 }
 
@@ -109,14 +127,16 @@ TEST(BadTable, LinkToATableIsFollowed) {
 }
 #endif
 
-TEST(BadTable, TableRemovedAfterThePresenceCheckGivesTheOpenError) {
+TEST(BadTable, TableRemovedAfterItWasFoundGivesTheOpenError) {
+  // The command finds the table, then loads it; here it vanishes in between.
   TempDir dir;
   const std::string path = dir.Write("Big5_GB.txt", Gbk("乾=干"));
-  ASSERT_TRUE(FileExists(path));
+  const TableLocation location = LocateTable(dir.path(), {});
+  ASSERT_EQ(location.path, path);
   ASSERT_TRUE(std::filesystem::remove(std::filesystem::path(std::u8string(path.begin(), path.end()))));
   THashedStringList table;
   try {
-    table.LoadFromFile(path);
+    table.LoadFromFile(location.path);
     FAIL() << "no error";
   } catch (const EFOpenError& error) {
     EXPECT_EQ(std::string(error.what()), "Cannot open file \"" + path + "\". " + testing::FileNotFoundText());

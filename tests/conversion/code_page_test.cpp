@@ -73,6 +73,14 @@ TEST(CodePage, UpperCasesWithoutChangingTheLength) {
   EXPECT_EQ(AnsiCodePage::User().UpperForm(u'q'), 'Q');
 }
 
+TEST(CodePage, EveryCharacterOfTheSingleNameRangeHasATwoByteForm) {
+  // The conversion pass relies on it: a character whose form begins no name
+  // cannot match alone either.
+  for (char16_t unit = 0x4E02; unit <= 0x9FA5; ++unit) {
+    ASSERT_GE(AnsiCodePage::User().Form(unit), 0x100) << std::hex << static_cast<int>(unit);
+  }
+}
+
 TEST(CodePage, SecondBytes) {
   // A byte is a second byte when the run of lead bytes before it is odd.
   EXPECT_FALSE(IsSecondByte("a\\", 1));

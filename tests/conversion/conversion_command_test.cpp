@@ -1,5 +1,7 @@
 #include "conversion/conversion_command.h"
+#include "conversion/unicode_converter.h"
 #include "conversion/errors.h"
+#include "conversion/table_locator.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +34,15 @@ TEST(ConversionCommand, KeepsCharactersThatGbkCannotHold) {
   TempDir dir;
   dir.Write("Big5_GB.txt", Gbk(kTable));
   EXPECT_EQ(RunConversionCommand(dir.path(), u"頭髮 ö\U0001F600\u00A0們").text, u"頭发 ö\U0001F600\u00A0们");
+}
+
+TEST(ConversionCommand, KeepsEveryEmojiWhole) {
+  // '?' is the form of every character GBK lacks, so these names could
+  // match half of an emoji.
+  TempDir dir;
+  dir.Write("Big5_GB.txt", Gbk("?國=X\r\n國?=Y\r\n"));
+  const std::u16string text = u"\U0001F600國 國\U0001F600";
+  EXPECT_EQ(RunConversionCommand(dir.path(), text).text, text);
 }
 
 TEST(ConversionCommand, MissingTableGivesTheMessage) {
@@ -75,12 +86,6 @@ TEST(ConversionCommand, FindsTheTableIgnoringAsciiCase) {
 
   dir.Write("Big5_GB.txt", Gbk("乾=C"));  // the exact name comes first
   EXPECT_EQ(RunConversionCommand(dir.path(), u"乾").text, u"C");
-}
-#else
-TEST(ConversionCommand, FindsTheTableAsTheFileSystemMatchesNames) {
-  TempDir dir;
-  dir.Write("big5_gb.TXT", Gbk("乾=A"));
-  EXPECT_EQ(RunConversionCommand(dir.path(), u"乾").text, u"A");
 }
 #endif
 

@@ -67,7 +67,12 @@ INSTANTIATE_TEST_SUITE_P(
         PassCase{"ASCII windows match case-blind", u"xAbx", "ab=y", "xyx"},
         PassCase{"a word split by a line break", u"乾\r\n隆", "乾隆=X", "乾\r\n隆"},
         PassCase{"characters without a form", u"乾ö", "乾=干", "干?"},
-        PassCase{"U+0000 is in no key", std::u16string(u"\0乾", 2), "乾@=X", std::string("\0X", 2)}));
+        PassCase{"U+0000 is in no key", std::u16string(u"\0乾", 2), "乾@=X", std::string("\0X", 2)},
+        // An emoji's form is "??": a match takes it whole or leaves it.
+        PassCase{"no match begins at a low surrogate", u"\U0001F600國", "?國=X", "??國"},
+        PassCase{"no window ends inside a pair", u"國\U0001F600", "國?=X", "國??"},
+        PassCase{"a window may hold the whole pair", u"\U0001F600國", "??國=X", "X"},
+        PassCase{"a lone high surrogate ends a window", std::u16string(u"國\xD83D", 2), "國?=X", "X"}));
 
 }  // namespace
 }  // namespace fanjian

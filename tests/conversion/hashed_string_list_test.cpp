@@ -8,6 +8,7 @@
 #endif
 
 #include <string>
+#include <type_traits>
 
 namespace fanjian {
 namespace {
@@ -15,6 +16,11 @@ namespace {
 using testing::Gbk;
 using testing::TempDir;
 using namespace std::string_literals;
+
+// Its lines are views into its own text, which a copy or a move would leave
+// behind.
+static_assert(!std::is_copy_constructible_v<THashedStringList> && !std::is_move_constructible_v<THashedStringList> &&
+              !std::is_copy_assignable_v<THashedStringList> && !std::is_move_assignable_v<THashedStringList>);
 
 struct LookupCase {
   const char* what;

@@ -3,6 +3,7 @@
 // pieces end inside UTF-8 sequences, inside surrogate pairs and inside
 // matches, at every code-unit offset modulo four.
 #include "conversion/conversion_command.h"
+#include "conversion/unicode_converter.h"
 #include "conversion/utf8.h"
 #include "temp_dir.h"
 

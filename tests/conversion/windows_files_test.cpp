@@ -2,6 +2,7 @@
 #include "conversion/conversion_command.h"
 #include "conversion/errors.h"
 #include "conversion/hashed_string_list.h"
+#include "conversion/table_locator.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +95,14 @@ TEST(WindowsTable, DeviceAndPipeAreNoTablesAndNeverBlock) {
   }
   ::CloseHandle(pipe);
   EXPECT_EQ(table.Values("a"), "1");
+}
+
+TEST(WindowsTable, OnlyTheExecutablesFolderHoldsTheTable) {
+  EXPECT_TRUE(OtherTableFolders().empty());
+  TempDir dir;
+  dir.Write("big5_gb.TXT", Gbk("乾=A"));  // names match regardless of case
+  EXPECT_EQ(LocateTable(dir.path()).path, dir.path() + "Big5_GB.txt");
+  EXPECT_EQ(RunConversionCommand(dir.path(), u"乾").text, u"A");
 }
 
 TEST(WindowsTable, FolderNamedInChineseWithSpaces) {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -87,6 +88,17 @@ Path ExecutableDirectory() {
     buffer.resize(buffer.size() * 2);
   }
 }
+
+Path UserConfigFolder() {
+  // The base directory rules: a relative XDG_CONFIG_HOME is ignored.
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  if (config != nullptr && config[0] == '/') return Path(config);
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/') return Path(home) / ".config";
+  return {};
+}
+
+Path SystemDataFolder() { return Path("/usr/share"); }
 
 std::string ReadRegularFile(const Path& path) {
   // Non-blocking, so that a FIFO or device never stalls the open.

@@ -114,6 +114,10 @@ Path ExecutableDirectory() {
   }
 }
 
+// The table lives next to the .exe: Windows has no other table folders.
+Path UserConfigFolder() { return {}; }
+Path SystemDataFolder() { return {}; }
+
 std::string ReadRegularFile(const Path& path) {
   // Other programs may read and write the file meanwhile; one that holds it
   // without sharing makes the open fail.

@@ -1,0 +1,43 @@
+// Where the conversion table is, or the message that says it is missing.
+//
+// The table is "Big5_GB.txt" in the executable's folder. On a file system
+// that tells case apart, an entry whose name equals it ignoring ASCII case
+// serves where the exact name is missing. Where the executable's folder has
+// none, the user's folder and then the system's are asked, so that an
+// installed program the user cannot write beside still finds a table.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fanjian {
+
+inline constexpr std::string_view kTableFileName = "Big5_GB.txt";
+
+struct TableLocation {
+  std::string path;             // the table to load; empty when there is none
+  std::string missing_message;  // set when there is none
+  bool found() const { return missing_message.empty(); }
+};
+
+// The table's path in `folder` (which ends in its separator): the exact name
+// where an entry of that name exists, otherwise the first entry in byte
+// order whose name equals it ignoring ASCII case, otherwise the exact name.
+std::string TablePath(const std::string& folder);
+
+// The table of the executable's folder, else of the first of the other
+// folders that has one. An entry that is there but cannot be reached counts
+// as there, so that its open error tells why. The missing-table message
+// always names the executable's folder.
+TableLocation LocateTable(const std::string& executable_folder, const std::vector<std::string>& other_folders);
+// The same with the user's and the system's folder (OtherTableFolders).
+TableLocation LocateTable(const std::string& executable_folder);
+// A table named by the user: there, or missing.
+TableLocation LocateNamedTable(const std::string& path);
+
+// $XDG_CONFIG_HOME/fanjian/ (or ~/.config/fanjian/), then
+// /usr/share/fanjian/, where the system has them.
+std::vector<std::string> OtherTableFolders();
+
+}  // namespace fanjian

@@ -1,0 +1,49 @@
+// The conversion that the window's Ctrl+T and the command-line converter run.
+//
+// Unlike `ConvertText`, it keeps Unicode: each match gives its value decoded
+// from GBK, and every other character keeps its own code units, so a
+// character without a GBK form (ö, an emoji) survives the conversion.
+#pragma once
+
+#include "conversion/code_page.h"
+#include "conversion/hashed_string_list.h"
+
+#include <string_view>
+#include <vector>
+
+namespace fanjian {
+
+// Converts text that may arrive in pieces; the result is the same as that of
+// converting the whole text at once.
+class UnicodeConverter {
+ public:
+  explicit UnicodeConverter(const THashedStringList& table) : table_(table) {}
+
+  // Converts what it can of `text` and keeps the last few code units, whose
+  // windows need the text that follows.
+  void Feed(std::u16string_view text, WideString& out);
+  // The text has ended: converts what was kept back.
+  void Finish(WideString& out);
+
+  static WideString ConvertAll(std::u16string_view text, const THashedStringList& table);
+
+ private:
+  std::size_t Walk(std::u16string_view text, bool at_end, WideString& out);
+  std::u16string_view DecodedValue(int line, std::size_t name_bytes);
+
+  // Where the decoded value of each line that has matched lies in
+  // `decoded_values_`; a line that has not matched yet has no place.
+  struct Place {
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::size_t start = kNone;
+    std::size_t length = 0;
+  };
+
+  const THashedStringList& table_;
+  std::vector<Place> decoded_places_;
+  WideString decoded_values_;
+  WideString pending_;
+  std::size_t length_ = 0;  // code units walked or kept so far
+};
+
+}  // namespace fanjian
