@@ -28,6 +28,15 @@ std::string_view ExtractFileName(std::string_view path, PathSeparators separator
   return path.substr(NameStart(path, separators));
 }
 
+std::u16string_view ExtractFileName(std::u16string_view path) {
+  const std::string_view separators = kHostSeparators.bytes;
+  for (std::size_t pos = path.size(); pos > 0; --pos) {
+    const char16_t unit = path[pos - 1];
+    if (unit < 0x80 && separators.find(static_cast<char>(unit)) != std::string_view::npos) return path.substr(pos);
+  }
+  return path;
+}
+
 bool FileExists(const std::string& path) {
   return platform::ProbeEntry(platform::PathFromText(path)) == platform::EntryState::kPresent;
 }

@@ -3,6 +3,8 @@
 // host path on POSIX is the file system's bytes, split at every '/'.
 #pragma once
 
+#include "platform/file_system.h"
+
 #include <string>
 #include <string_view>
 
@@ -17,12 +19,17 @@ struct PathSeparators {
   bool double_byte_text;
 };
 inline constexpr PathSeparators kWindowsSeparators{"\\:", true};
-inline constexpr PathSeparators kHostSeparators{"/", false};
+// The host's own paths are UTF-8 text: '/' on POSIX; '\\', '/' and ':' on Windows.
+inline constexpr PathSeparators kHostSeparators{platform::kPathSeparators, false};
 
 // The path up to and including its last separator; empty when it has none.
 std::string_view ExtractFilePath(std::string_view path, PathSeparators separators = kHostSeparators);
 // The part after the last separator; the whole path when it has none.
 std::string_view ExtractFileName(std::string_view path, PathSeparators separators = kHostSeparators);
+
+// The part of a UTF-16 host path after its last separator (Windows gives
+// dropped paths so).
+std::u16string_view ExtractFileName(std::u16string_view path);
 
 // True for an existing entry that is not a directory, links followed.
 bool FileExists(const std::string& path);

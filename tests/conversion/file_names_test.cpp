@@ -37,6 +37,7 @@ TEST(FileNames, WindowsSeparators) {
   }
 }
 
+#ifndef _WIN32
 TEST(FileNames, HostSeparators) {
   const NameCase cases[] = {
       {"/home/u/a.txt", "/home/u/", "a.txt"},
@@ -52,6 +53,38 @@ TEST(FileNames, HostSeparators) {
     EXPECT_EQ(ExtractFilePath(c.path), c.folder) << c.path;
     EXPECT_EQ(ExtractFileName(c.path), c.name) << c.path;
   }
+}
+#else
+TEST(FileNames, HostSeparators) {
+  const NameCase cases[] = {
+      {"C:\\dir\\a.txt", "C:\\dir\\", "a.txt"},
+      {"C:/dir/a.txt", "C:/dir/", "a.txt"},
+      {"C:a.txt", "C:", "a.txt"},
+      {"C:\\", "C:\\", ""},
+      {"\\\\server\\share\\f.txt", "\\\\server\\share\\", "f.txt"},
+      {"C:\\资料\\淺.txt", "C:\\资料\\", "淺.txt"},  // UTF-8: no GBK second bytes here
+      {"name", "", "name"},
+  };
+  for (const NameCase& c : cases) {
+    EXPECT_EQ(ExtractFilePath(c.path), c.folder) << c.path;
+    EXPECT_EQ(ExtractFileName(c.path), c.name) << c.path;
+  }
+}
+#endif
+
+TEST(FileNames, NamesOfWidePaths) {
+#ifdef _WIN32
+  EXPECT_EQ(ExtractFileName(u"C:\\资料\\淺 ö\U0001F600.txt"), u"淺 ö\U0001F600.txt");
+  EXPECT_EQ(ExtractFileName(u"C:/a/b"), u"b");
+  EXPECT_EQ(ExtractFileName(u"C:\\"), u"");
+  EXPECT_EQ(ExtractFileName(u"C:x"), u"x");
+#else
+  EXPECT_EQ(ExtractFileName(u"/资料/淺 ö\U0001F600.txt"), u"淺 ö\U0001F600.txt");
+  EXPECT_EQ(ExtractFileName(u"C:\\a"), u"C:\\a");
+#endif
+  EXPECT_EQ(ExtractFileName(u"plain"), u"plain");
+  EXPECT_EQ(ExtractFileName(u""), u"");
+  EXPECT_EQ(ExtractFileName(u"\u5C5Cx"), u"\u5C5Cx");  // a code unit ending in 0x5C is no separator
 }
 
 #ifndef _WIN32  // symbolic links and FIFOs

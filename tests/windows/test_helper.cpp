@@ -5,6 +5,9 @@
 //   test_helper error CODE  prints the system's text for the error CODE as
 //                           the program's messages show it (UTF-8, trailing
 //                           blanks, control characters and '.' removed)
+//   test_helper box CAPTION prints the message box of that caption as
+//                           "caption|text|icon or no icon|owner's caption",
+//                           or nothing while there is none
 #include <windows.h>
 
 #include <cstdio>
@@ -49,11 +52,66 @@ int ErrorText(unsigned long code) {
   return 0;
 }
 
+std::wstring TextOf(HWND window) {
+  std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(::GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+struct BoxSearch {
+  std::wstring caption;
+  HWND box = nullptr;
+};
+
+BOOL CALLBACK FindBox(HWND window, LPARAM search_address) {
+  auto* search = reinterpret_cast<BoxSearch*>(search_address);
+  wchar_t class_name[64] = {};
+  ::GetClassNameW(window, class_name, 64);
+  if (::IsWindowVisible(window) && std::wcscmp(class_name, L"#32770") == 0 && TextOf(window) == search->caption) {
+    search->box = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+struct BoxContent {
+  std::wstring text;
+  bool icon = false;
+};
+
+BOOL CALLBACK ReadControl(HWND control, LPARAM content_address) {
+  auto* content = reinterpret_cast<BoxContent*>(content_address);
+  wchar_t class_name[64] = {};
+  ::GetClassNameW(control, class_name, 64);
+  if (!::IsWindowVisible(control) || _wcsicmp(class_name, L"Static") != 0) return TRUE;
+  const LONG_PTR style = ::GetWindowLongPtrW(control, GWL_STYLE);
+  if ((style & SS_TYPEMASK) == SS_ICON) {
+    content->icon = content->icon || ::SendMessageW(control, STM_GETICON, 0, 0) != 0;
+  } else if (!TextOf(control).empty()) {
+    content->text = TextOf(control);
+  }
+  return TRUE;
+}
+
+int Box(const wchar_t* caption) {
+  BoxSearch search{caption};
+  ::EnumWindows(FindBox, reinterpret_cast<LPARAM>(&search));
+  if (search.box == nullptr) return 1;
+  BoxContent content;
+  ::EnumChildWindows(search.box, ReadControl, reinterpret_cast<LPARAM>(&content));
+  HWND owner = ::GetWindow(search.box, GW_OWNER);
+  const std::wstring line = search.caption + L"|" + content.text + L"|" + (content.icon ? L"icon" : L"no icon") +
+                            L"|" + (owner != nullptr ? TextOf(owner) : L"(no owner)");
+  Print(Utf8(line.c_str(), static_cast<int>(line.size())));
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   if (argc == 3 && std::wcscmp(argv[1], L"lock") == 0) return Lock(argv[2]);
   if (argc == 3 && std::wcscmp(argv[1], L"error") == 0) return ErrorText(std::wcstoul(argv[2], nullptr, 10));
-  std::fprintf(stderr, "usage: test_helper lock FILE | error CODE\n");
+  if (argc == 3 && std::wcscmp(argv[1], L"box") == 0) return Box(argv[2]);
+  std::fprintf(stderr, "usage: test_helper lock FILE | error CODE | box CAPTION\n");
   return 2;
 }

@@ -19,6 +19,10 @@ case "$action" in
     # at once. Its output goes to a log: it outlives this script.
     "$wineserver" -p > "$prefix/wineserver.log" 2>&1 < /dev/null
     "$wine" wineboot -i > "$prefix/wineboot.log" 2>&1 < /dev/null
+    # Windows draw their own frame, as on Windows: the outer rectangle that a
+    # program gives CreateWindowEx is the one on the screen, which the window
+    # manager's decoration would otherwise enlarge.
+    "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >> "$prefix/wineboot.log" 2>&1 < /dev/null
     echo "wine-prefix: $prefix ready ($("$wine" --version 2> /dev/null))"
     ;;
   remove)

@@ -1,0 +1,20 @@
+// Texts that both windows derive the same way: the application title, which
+// captions every message box, and the error box's text.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace fanjian {
+
+// The title from the executable's path: the part after the last of
+// `separators`, cut before its first '.', every character after the first
+// lower-cased by `lower_case` (the host's own casing): "TOOL.EXE" gives "Tool".
+std::u16string TitleFromExecutable(std::u16string_view path, std::u16string_view separators,
+                                   void (*lower_case)(std::u16string& text));
+
+// The error box's text: one '.' is appended when the message is not empty and
+// its last character sorts after '.'.
+std::u16string ErrorBoxText(std::u16string_view message);
+
+}  // namespace fanjian

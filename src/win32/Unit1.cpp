@@ -1,0 +1,245 @@
+#include "win32/Unit1.h"
+
+#include "conversion/conversion_command.h"
+#include "conversion/file_names.h"
+#include "win32/application.h"
+#include "win32/text.h"
+
+#include <stdexcept>
+#include <vector>
+
+namespace fanjian::win32 {
+namespace {
+
+constexpr wchar_t kClassName[] = L"TForm1";
+constexpr wchar_t kCaption[] = L"拖放文件获得文件名 Ctrl+T 繁转简-sabolin";
+// The outer frame, title bar and border included, as CreateWindowEx takes it.
+constexpr int kLeft = 511, kTop = 137, kWidth = 448, kHeight = 261;
+
+// Shortcut values: the virtual-key code plus 0x2000 for Shift, 0x4000 for
+// Ctrl and 0x8000 for Alt.
+constexpr WORD kShift = 0x2000, kCtrl = 0x4000, kAlt = 0x8000;
+struct Action {
+  WORD shortcut;
+  void (TForm1::*execute)();
+};
+constexpr Action kActionList1[] = {
+    {kCtrl | 'T', &TForm1::ActBig5GBExecute},    // ActBig5GB
+    {kCtrl | 'A', &TForm1::ActSelectAllExecute},  // ActSelectAll
+};
+
+WORD ShortCutOf(WPARAM key) {
+  WORD value = static_cast<WORD>(key & 0xFF);
+  if (::GetKeyState(VK_SHIFT) < 0) value |= kShift;
+  if (::GetKeyState(VK_CONTROL) < 0) value |= kCtrl;
+  if (::GetKeyState(VK_MENU) < 0) value |= kAlt;
+  return value;
+}
+
+// The wait cursor while a command works; the one before it afterwards.
+class BusyCursor {
+ public:
+  BusyCursor() : previous_(::SetCursor(::LoadCursorW(nullptr, IDC_WAIT))) {}
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+  ~BusyCursor() { ::SetCursor(previous_); }
+
+ private:
+  HCURSOR previous_;
+};
+
+int CALLBACK NoteFace(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+  *reinterpret_cast<bool*>(found) = true;
+  return 0;
+}
+
+bool FaceExists(const wchar_t* face) {
+  LOGFONTW wanted{};
+  wanted.lfCharSet = DEFAULT_CHARSET;
+  wcsncpy(wanted.lfFaceName, face, LF_FACESIZE - 1);
+  HDC screen = ::GetDC(nullptr);
+  bool found = false;
+  ::EnumFontFamiliesExW(screen, &wanted, NoteFace, reinterpret_cast<LPARAM>(&found), 0);
+  ::ReleaseDC(nullptr, screen);
+  return found;
+}
+
+}  // namespace
+
+TForm1::TForm1(HINSTANCE instance) {
+  WNDCLASSEXW window_class{};
+  window_class.cbSize = sizeof window_class;
+  window_class.lpfnWndProc = WindowProc;
+  window_class.hInstance = instance;
+  window_class.hIcon = ::LoadIconW(instance, MAKEINTRESOURCEW(1));
+  window_class.hIconSm = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                                         ::GetSystemMetrics(SM_CXSMICON),
+                                                         ::GetSystemMetrics(SM_CYSMICON), 0));
+  window_class.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+  window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  window_class.lpszClassName = kClassName;
+  if (!::RegisterClassExW(&window_class)) throw std::runtime_error("Cannot register the window class");
+
+  ::CreateWindowExW(0, kClassName, kCaption, WS_OVERLAPPEDWINDOW, kLeft, kTop, kWidth, kHeight, nullptr, nullptr,
+                    instance, this);
+  if (handle_ == nullptr) throw std::runtime_error("Cannot create the window");
+  RunHandler(handle_, [this] { FormCreate(); });
+}
+
+TForm1::~TForm1() {
+  if (handle_ != nullptr) ::DestroyWindow(handle_);
+  if (owns_font_) ::DeleteObject(font_);
+}
+
+void TForm1::Show(int show_command) {
+  ::ShowWindow(handle_, show_command);
+  ::UpdateWindow(handle_);
+}
+
+void TForm1::FormCreate() {
+  ::SetWindowPos(handle_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  ::DragAcceptFiles(handle_, TRUE);
+}
+
+void TForm1::FormDestroy() { ::DragAcceptFiles(handle_, FALSE); }
+
+// The form description's text box: the whole client area, a vertical scroll
+// bar, word wrap, Enter types a line break, no length limit.
+void TForm1::CreateMemo() {
+  Memo1 = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
+                            WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, 0,
+                            0, 0, 0, handle_, nullptr, reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(handle_, GWLP_HINSTANCE)),
+                            nullptr);
+  if (Memo1 == nullptr) throw std::runtime_error("Cannot create the text box");
+  ::SendMessageW(Memo1, EM_SETLIMITTEXT, 0, 0);  // the default is 30,000 characters
+  // The description's face where the system has it, else the default GUI font.
+  if (FaceExists(L"MS Sans Serif")) {
+    font_ = ::CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                          CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"MS Sans Serif");
+    owns_font_ = font_ != nullptr;
+  }
+  if (font_ == nullptr) font_ = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+  ::SendMessageW(Memo1, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+}
+
+std::u16string TForm1::MemoText() const {
+  const int length = ::GetWindowTextLengthW(Memo1);
+  std::u16string text(static_cast<std::size_t>(length) + 1, u'\0');
+  text.resize(static_cast<std::size_t>(
+      ::GetWindowTextW(Memo1, reinterpret_cast<wchar_t*>(text.data()), length + 1)));
+  return text;
+}
+
+bool TForm1::IsShortCut(const MSG& message) {
+  if (message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN) return false;
+  if (message.hwnd != handle_ && !::IsChild(handle_, message.hwnd)) return false;
+  if (!::IsWindowEnabled(handle_)) return false;  // a message box is open
+  const WORD shortcut = ShortCutOf(message.wParam);
+  for (const Action& action : kActionList1) {
+    if (action.shortcut == shortcut) {
+      RunHandler(handle_, [&] { (this->*action.execute)(); });
+      return true;
+    }
+  }
+  // Tab moves the focus and is never typed: the text box is the only stop.
+  if ((shortcut & ~kShift) == VK_TAB) {
+    ::SetFocus(Memo1);
+    return true;
+  }
+  return false;
+}
+
+void TForm1::ActSelectAllExecute() { ::SendMessageW(Memo1, EM_SETSEL, 0, -1); }
+
+void TForm1::ActBig5GBExecute() {
+  CommandResult result;
+  std::u16string text;
+  {
+    BusyCursor busy;
+    text = MemoText();
+    result = RunConversionCommand(ExecutableFolder(), text);
+  }
+  if (result.missing_table_message) {
+    ShowMessage(handle_, Utf16(*result.missing_table_message));
+    return;
+  }
+  if (result.text == text) return;  // caret, selection and undo stay
+  // Replacing the selection keeps the text box's own undo: Ctrl+Z brings the
+  // text before back.
+  BusyCursor busy;
+  ::SendMessageW(Memo1, EM_SETSEL, 0, -1);
+  ::SendMessageW(Memo1, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(WideChars(result.text)));
+}
+
+void TForm1::WMDropFiles(HDROP drop) {
+  struct Finish {
+    HDROP drop;
+    ~Finish() { ::DragFinish(drop); }
+  } finish{drop};
+  ::SetWindowTextW(Memo1, L"");
+  const UINT count = ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+  ::SetWindowTextW(handle_, std::to_wstring(count).c_str());
+  std::u16string names;
+  std::vector<wchar_t> path;
+  for (UINT i = 0; i < count; ++i) {
+    const UINT length = ::DragQueryFileW(drop, i, nullptr, 0);
+    path.assign(length + 1, L'\0');
+    const UINT got = ::DragQueryFileW(drop, i, path.data(), length + 1);
+    names += ExtractFileName(std::u16string_view(reinterpret_cast<const char16_t*>(path.data()), got));
+    names += u"\r\n";
+  }
+  ::SetWindowTextW(Memo1, WideChars(names));
+}
+
+LRESULT CALLBACK TForm1::WindowProc(HWND window, UINT message, WPARAM w, LPARAM l) {
+  if (message == WM_NCCREATE) {
+    auto* form = static_cast<TForm1*>(reinterpret_cast<CREATESTRUCTW*>(l)->lpCreateParams);
+    form->handle_ = window;
+    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+  }
+  auto* form = reinterpret_cast<TForm1*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (form == nullptr) return ::DefWindowProcW(window, message, w, l);
+  // No exception leaves a handler: it shows in the error box and the loop
+  // goes on.
+  LRESULT result = 0;
+  bool handled = false;
+  try {
+    result = form->Handle(message, w, l);
+    handled = true;
+  } catch (...) {
+    ShowCurrentException(window);
+  }
+  return handled ? result : 0;
+}
+
+LRESULT TForm1::Handle(UINT message, WPARAM w, LPARAM l) {
+  switch (message) {
+    case WM_CREATE:
+      CreateMemo();
+      return 0;
+    case WM_SIZE:
+      ::MoveWindow(Memo1, 0, 0, LOWORD(l), HIWORD(l), TRUE);
+      return 0;
+    case WM_ACTIVATE:
+      if (LOWORD(w) != WA_INACTIVE && !HIWORD(w)) ::SetFocus(Memo1);
+      return 0;
+    case WM_SETFOCUS:
+      ::SetFocus(Memo1);
+      return 0;
+    case WM_DROPFILES: {
+      const LRESULT result = ::DefWindowProcW(handle_, message, w, l);
+      WMDropFiles(reinterpret_cast<HDROP>(w));
+      return result;
+    }
+    case WM_DESTROY:
+      FormDestroy();
+      ::SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
+      handle_ = nullptr;
+      ::PostQuitMessage(0);
+      return 0;
+    default:
+      return ::DefWindowProcW(handle_, message, w, l);
+  }
+}
+
+}  // namespace fanjian::win32

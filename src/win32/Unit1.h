@@ -1,0 +1,48 @@
+// TForm1: the main window on Windows. A top-level window that stays on top,
+// filled by a multi-line EDIT control (Memo1); its action list holds Ctrl+T
+// (ActBig5GB) and Ctrl+A (ActSelectAll), which the message loop offers every
+// key-down to before the EDIT control sees it; dropped files are listed by
+// name.
+#pragma once
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <string>
+
+namespace fanjian::win32 {
+
+class TForm1 {
+ public:
+  // Creates the hidden window and its text box, then runs FormCreate.
+  explicit TForm1(HINSTANCE instance);
+  TForm1(const TForm1&) = delete;
+  TForm1& operator=(const TForm1&) = delete;
+  ~TForm1();
+
+  HWND Handle() const { return handle_; }
+  void Show(int show_command);
+
+  // The action list: true when `message` is a key-down of one of its
+  // shortcuts for this window, which then has run and used the key up.
+  bool IsShortCut(const MSG& message);
+
+  void FormCreate();
+  void FormDestroy();
+  void ActBig5GBExecute();
+  void ActSelectAllExecute();
+  void WMDropFiles(HDROP drop);
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM w, LPARAM l);
+  LRESULT Handle(UINT message, WPARAM w, LPARAM l);
+  void CreateMemo();
+  std::u16string MemoText() const;
+
+  HWND handle_ = nullptr;
+  HWND Memo1 = nullptr;
+  HFONT font_ = nullptr;
+  bool owns_font_ = false;
+};
+
+}  // namespace fanjian::win32

@@ -1,0 +1,41 @@
+// The application layer of the Windows window: the application title, the
+// two message boxes, and the boundary that turns an exception leaving a
+// handler into the error box.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+namespace fanjian::win32 {
+
+// The caption of every message box: the executable's name by the title rule
+// ("fanjian" for fanjian.exe).
+const std::u16string& ApplicationTitle();
+
+// The executable's folder as UTF-8, ending in '\'.
+const std::string& ExecutableFolder();
+
+// A modal box owned by `owner`, so that it stands above the always-on-top
+// window: the title as caption, `text`, no icon, OK.
+void ShowMessage(HWND owner, std::u16string_view text);
+// The same with the error icon and the error box's '.' rule.
+void ShowErrorBox(HWND owner, std::u16string_view message);
+
+// Shows the exception being handled in the error box ("Out of memory" for
+// std::bad_alloc). Call it from a catch block.
+void ShowCurrentException(HWND owner) noexcept;
+
+// Runs a handler so that an exception it raises ends it and shows the error
+// box; the message loop goes on.
+template <class Handler>
+void RunHandler(HWND owner, Handler&& handler) noexcept {
+  try {
+    handler();
+  } catch (...) {
+    ShowCurrentException(owner);
+  }
+}
+
+}  // namespace fanjian::win32
