@@ -34,15 +34,26 @@ test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 600
 	$(MAKE) --no-print-directory asan-test fuzz-smoke windows-test
 
-# The Windows programs, cross-built with MinGW-w64 (no Qt, no ICU).
+# The Windows programs, cross-built with MinGW-w64 (no Qt, no ICU), and
+# dist/fanjian-windows-x64.zip: fanjian.exe, fanjian-convert.exe, a starter
+# Big5_GB.txt and a read-me.
+WINDOWS_ZIP = dist/fanjian-windows-x64.zip
 windows:
 	scripts/install-deps --windows
 	@[ -f $(WINDOWS_BUILD)/CMakeCache.txt ] || cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
-	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake $(CMAKE_FLAGS)
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
+	  -DFANJIAN_DRAG_SOURCE=$(CURDIR)/$(BUILD)/tests/window/drag_source $(CMAKE_FLAGS)
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+	rm -rf $(WINDOWS_BUILD)/dist && mkdir -p $(WINDOWS_BUILD)/dist dist
+	cp $(WINDOWS_BUILD)/src/win32/fanjian.exe $(WINDOWS_BUILD)/src/tools/fanjian-convert.exe \
+	  src/win32/README.txt $(WINDOWS_BUILD)/dist/
+	scripts/make-table $(WINDOWS_BUILD)/dist/Big5_GB.txt > /dev/null
+	rm -f $(WINDOWS_ZIP) && zip -q -j -X $(WINDOWS_ZIP) $(WINDOWS_BUILD)/dist/*
+	@echo "make windows: $(WINDOWS_ZIP)"
 
 # Their tests under Wine, in a Wine prefix that the run makes and removes.
-windows-test: windows
+# The window's test drags files from the Linux build's drag source.
+windows-test: build windows
 	ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS) --timeout 600
 	scripts/compare-code-pages $(BUILD) $(WINDOWS_BUILD)
 
@@ -80,4 +91,4 @@ bench:
 	bench/compare-opencc.sh $(BUILD)-bench/src/tools/fanjian-convert
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-asan $(BUILD)-fuzz $(WINDOWS_BUILD)
+	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-asan $(BUILD)-fuzz $(WINDOWS_BUILD) dist

@@ -48,20 +48,28 @@ class BusyCursor {
   HCURSOR previous_;
 };
 
-int CALLBACK NoteFace(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
-  *reinterpret_cast<bool*>(found) = true;
-  return 0;
-}
-
-bool FaceExists(const wchar_t* face) {
-  LOGFONTW wanted{};
-  wanted.lfCharSet = DEFAULT_CHARSET;
-  wcsncpy(wanted.lfFaceName, face, LF_FACESIZE - 1);
+// The description's face, "MS Sans Serif" at -11 pixels, where the system has
+// it with glyphs for Chinese text; elsewhere the system's GUI font, which
+// Windows and Wine fill in for Chinese (Wine's bitmap MS Sans Serif shows
+// Chinese punctuation as bars).
+HFONT CreateFormFont() {
+  HFONT face = ::CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"MS Sans Serif");
+  if (face == nullptr) return nullptr;
   HDC screen = ::GetDC(nullptr);
-  bool found = false;
-  ::EnumFontFamiliesExW(screen, &wanted, NoteFace, reinterpret_cast<LPARAM>(&found), 0);
+  HGDIOBJ previous = ::SelectObject(screen, face);
+  wchar_t name[LF_FACESIZE] = {};
+  ::GetTextFaceW(screen, LF_FACESIZE, name);
+  constexpr wchar_t kChinese[] = L"中文，。";
+  WORD glyphs[4] = {};
+  const bool usable = _wcsicmp(name, L"MS Sans Serif") == 0 &&
+                      ::GetGlyphIndicesW(screen, kChinese, 4, glyphs, GGI_MARK_NONEXISTING_GLYPHS) == 4 &&
+                      glyphs[0] != 0xFFFF && glyphs[1] != 0xFFFF && glyphs[2] != 0xFFFF && glyphs[3] != 0xFFFF;
+  ::SelectObject(screen, previous);
   ::ReleaseDC(nullptr, screen);
-  return found;
+  if (usable) return face;
+  ::DeleteObject(face);
+  return nullptr;
 }
 
 }  // namespace
@@ -112,12 +120,8 @@ void TForm1::CreateMemo() {
                             nullptr);
   if (Memo1 == nullptr) throw std::runtime_error("Cannot create the text box");
   ::SendMessageW(Memo1, EM_SETLIMITTEXT, 0, 0);  // the default is 30,000 characters
-  // The description's face where the system has it, else the default GUI font.
-  if (FaceExists(L"MS Sans Serif")) {
-    font_ = ::CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                          CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"MS Sans Serif");
-    owns_font_ = font_ != nullptr;
-  }
+  font_ = CreateFormFont();
+  owns_font_ = font_ != nullptr;
   if (font_ == nullptr) font_ = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
   ::SendMessageW(Memo1, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
 }

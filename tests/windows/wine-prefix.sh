@@ -19,6 +19,11 @@ case "$action" in
     # at once. Its output goes to a log: it outlives this script.
     "$wineserver" -p > "$prefix/wineserver.log" 2>&1 < /dev/null
     "$wine" wineboot -i > "$prefix/wineboot.log" 2>&1 < /dev/null
+    # Wine's own fonts (Marlett for the caption buttons, MS Sans Serif,
+    # Tahoma): this Wine does not find them in its data folder by itself.
+    if [ -d /usr/share/wine/fonts ]; then
+      cp /usr/share/wine/fonts/*.ttf /usr/share/wine/fonts/*.fon "$prefix/drive_c/windows/Fonts/" 2> /dev/null || true
+    fi
     # Windows draw their own frame, as on Windows: the outer rectangle that a
     # program gives CreateWindowEx is the one on the screen, which the window
     # manager's decoration would otherwise enlarge.
