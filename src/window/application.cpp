@@ -2,22 +2,36 @@
 
 #include "window/message_box.h"
 
+#include "conversion/window_texts.h"
+
 #include <QFileInfo>
 
 #include <new>
 
 namespace fanjian {
+namespace {
 
+std::u16string_view View(const QString& text) {
+  return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
+}
+
+QString FromWide(std::u16string_view text) {
+  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+}
+
+void LowerCase(std::u16string& text) {
+  const QString lower = FromWide(text).toLower();
+  text.assign(View(lower));
+}
+
+}  // namespace
+
+// The rules are the engine's, shared with the Windows window.
 QString TitleFromExecutable(const QString& path) {
-  QString name = path.mid(path.lastIndexOf(u'/') + 1);
-  name.truncate(name.indexOf(u'.') < 0 ? name.size() : name.indexOf(u'.'));
-  return name.left(1) + name.mid(1).toLower();
+  return FromWide(fanjian::TitleFromExecutable(View(path), u"/", LowerCase));
 }
 
-QString ErrorBoxText(const QString& message) {
-  if (!message.isEmpty() && message.back() > u'.') return message + u'.';
-  return message;
-}
+QString ErrorBoxText(const QString& message) { return FromWide(fanjian::ErrorBoxText(View(message))); }
 
 Application::Application(int& argc, char** argv)
     : QApplication(argc, argv),
