@@ -138,6 +138,15 @@ table '乾=干' '坤=K'
 xdotool key --clearmodifiers ctrl+t
 check "the edited table" "干K" "$(copy_text)"
 
+# Every key-down counts, auto-repeat included: held for a second, Ctrl+T
+# doubles the text many times over.
+table '乾=乾乾'
+paste_text '乾'
+xdotool keydown ctrl keydown t sleep 1.2 keyup t keyup ctrl
+repeated=$(copy_text | wc -c)  # 3 bytes a character: one key-down gives 6
+[ "$repeated" -ge 24 ] && check "Ctrl+T held repeats" ok ok || check "Ctrl+T held repeats: bytes" "24 or more" "$repeated"
+echo "Ctrl+T held for 1.2 s: $((repeated / 3)) characters"
+
 # Tab is never typed: the text box keeps the focus.
 paste_text 'ab'
 xdotool key --clearmodifiers End Tab shift+Tab c
