@@ -37,16 +37,18 @@ bool FileExists(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
-std::string ExecutableDirectory() {
+std::string ExecutablePath() {
   std::vector<char> buffer(4096);
   for (;;) {
     ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
     if (length < 0) throw std::system_error(errno, std::generic_category(), "Cannot find the executable");
-    if (static_cast<std::size_t>(length) < buffer.size()) {
-      return std::string(ExtractFilePath(std::string_view(buffer.data(), static_cast<std::size_t>(length))));
-    }
+    if (static_cast<std::size_t>(length) < buffer.size()) return std::string(buffer.data(), static_cast<std::size_t>(length));
     buffer.resize(buffer.size() * 2);
   }
+}
+
+std::string ExecutableDirectory() {
+  return std::string(ExtractFilePath(ExecutablePath()));
 }
 
 }  // namespace fanjian

@@ -26,6 +26,9 @@ std::string_view ExtractFileName(std::string_view path, PathSeparators separator
 // True for an existing entry that is not a directory, links followed.
 bool FileExists(const std::string& path);
 
+// The real path of the running executable (links resolved), as bytes of the
+// file system.
+std::string ExecutablePath();
 // The folder of the running executable, ending in '/'.
 std::string ExecutableDirectory();
 
