@@ -4,7 +4,6 @@
 
 #include "conversion/conversion_command.h"
 #include "conversion/dropped_path.h"
-#include "conversion/file_names.h"
 #include "window/application.h"
 #include "window/busy_cursor.h"
 #include "window/dropped_files.h"
@@ -26,19 +25,24 @@ QString FromWide(std::u16string_view text) {
   return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
 }
 
-// Runs a handler so that an exception it raises ends it and shows the error box.
-template <class Handler>
-void RunHandler(Handler handler) {
-  try {
-    handler();
-  } catch (const std::exception& error) {
-    Application::instance()->showException(error);
+// Answers a drag of local files: taken as a copy, or a link where the source
+// offers no copy; refused when it offers only a move.
+void AnswerFileDrag(QDropEvent* event) {
+  const Qt::DropAction action = FileDropAction(event->possibleActions());
+  if (action == Qt::IgnoreAction) {
+    event->ignore();
+    return;
   }
+  event->setDropAction(action);
+  event->accept();
 }
 
 }  // namespace
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TForm1>()) {
+// Form1 names the window from the start of the constructor's body until the
+// destructor; a construction that fails leaves it empty.
+TForm1::TForm1(QWidget* parent) try : QWidget(parent), ui_(std::make_unique<Ui::TForm1>()) {
+  Form1 = this;
   ui_->setupUi(this);
   Memo1 = ui_->Memo1;
   ActBig5GB = ui_->ActBig5GB;
@@ -59,19 +63,22 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFor
   move(kFormFrame.topLeft());
 
   RunHandler([this] { FormCreate(); });
+} catch (...) {
+  if (Form1 == this) Form1 = nullptr;
 }
 
 TForm1::~TForm1() {
   FormDestroy();
+  if (Form1 == this) Form1 = nullptr;
 }
 
 void TForm1::FormCreate() {
-  Form1->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-  Form1->setAcceptDrops(true);
+  setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  setAcceptDrops(true);
 }
 
 void TForm1::FormDestroy() {
-  Form1->setAcceptDrops(false);
+  setAcceptDrops(false);
 }
 
 void TForm1::ActSelectAllExecute() {
@@ -97,7 +104,7 @@ void TForm1::WMDropFiles(const QList<QByteArray>& paths) {
   setWindowTitle(QString::number(paths.size()));
   QString names;
   for (const QByteArray& path : paths) {
-    names += FromWide(DecodeDroppedPath(ExtractFileName(std::string_view(path.data(), path.size()))));
+    names += FromWide(DecodeDroppedPath(DroppedItemName(std::string_view(path.data(), path.size()))));
     names += QStringLiteral("\r\n");
   }
   Memo1->setText(names);
@@ -129,19 +136,26 @@ void TForm1::correctFrameSize() {
          kFormFrame.height() - (frame.height() - client.height()));
 }
 
-// File drops over the text box are the window's; its own text drops stay its own.
+// File drops over the text box are the window's; its own text drops stay its
+// own. Whether a drag carries local files is decided once, as it enters: the
+// list of a large drag is long, and the pointer moves often.
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   if (watched == Memo1->viewport()) {
     switch (event->type()) {
       case QEvent::DragEnter:
+        drag_has_files_ = acceptDrops() && HasLocalFiles(static_cast<QDropEvent*>(event)->mimeData());
+        [[fallthrough]];
       case QEvent::DragMove:
-        if (acceptDrops() && HasLocalFiles(static_cast<QDropEvent*>(event)->mimeData())) {
-          static_cast<QDropEvent*>(event)->acceptProposedAction();
+        if (drag_has_files_) {
+          AnswerFileDrag(static_cast<QDropEvent*>(event));
           return true;
         }
         break;
+      case QEvent::DragLeave:
+        drag_has_files_ = false;
+        break;
       case QEvent::Drop:
-        if (acceptDrops() && HasLocalFiles(static_cast<QDropEvent*>(event)->mimeData())) {
+        if (drag_has_files_) {
           dropEvent(static_cast<QDropEvent*>(event));
           return true;
         }
@@ -154,17 +168,27 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
-  if (HasLocalFiles(event->mimeData())) event->acceptProposedAction();
+  drag_has_files_ = HasLocalFiles(event->mimeData());
+  if (drag_has_files_) AnswerFileDrag(event);
 }
 
 void TForm1::dragMoveEvent(QDragMoveEvent* event) {
-  if (HasLocalFiles(event->mimeData())) event->acceptProposedAction();
+  if (drag_has_files_) AnswerFileDrag(event);
+}
+
+void TForm1::dragLeaveEvent(QDragLeaveEvent*) {
+  drag_has_files_ = false;
 }
 
 void TForm1::dropEvent(QDropEvent* event) {
+  drag_has_files_ = false;
+  AnswerFileDrag(event);
+  if (!event->isAccepted()) return;
   QList<QByteArray> paths = LocalFilePaths(event->mimeData());
-  if (paths.isEmpty()) return;
-  event->acceptProposedAction();
+  if (paths.isEmpty()) {
+    event->ignore();
+    return;
+  }
   RunHandler([&] { WMDropFiles(paths); });
 }
 

@@ -76,6 +76,7 @@ TEST(FileNames, ExecutableDirectoryHoldsThisTest) {
   EXPECT_EQ(directory.back(), '/');
   EXPECT_EQ(directory.front(), '/');
   EXPECT_TRUE(FileExists(directory + "conversion_tests"));
+  EXPECT_EQ(ExecutablePath(), directory + "conversion_tests");
 }
 
 }  // namespace
