@@ -5,7 +5,7 @@
 //
 // The output is that of converting the whole text at once, wherever the
 // source's reads end. It is written as it is produced: memory stays within
-// the table's size and a bounded buffer, however long the table's values are.
+// the table and a few of its longest values, however long the output.
 // When the source has nothing more at once, everything up to the last line
 // break is converted and written, and the sink is flushed, so that a slow
 // pipe (tail -f) is converted line by line. This holds because no name of
