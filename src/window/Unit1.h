@@ -38,17 +38,13 @@ class TForm1 : public QWidget {
   void WMDropFiles(const QList<QByteArray>& paths);
 
  protected:
-  bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
  private:
-  void correctFrameSize();
-
   std::unique_ptr<Ui::TForm1> ui_;
-  bool frame_corrected_ = false;
 };
 
 // The one main window; set before it is constructed, cleared if that fails.
