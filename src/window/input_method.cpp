@@ -12,24 +12,31 @@ namespace fanjian {
 namespace {
 
 QString PaintedPreedit(const QPlainTextEdit& box) {
-  const QTextLayout* layout = box.textCursor().block().layout();
-  return layout ? layout->preeditAreaText() : QString();
+  QString painted;
+  for (QTextBlock block = box.document()->begin(); block.isValid(); block = block.next()) {
+    if (const QTextLayout* layout = block.layout()) painted += layout->preeditAreaText();
+  }
+  return painted;
 }
 
 }  // namespace
 
 void CommitInputMethod(QPlainTextEdit& box) {
-  // The platform's input method hands over what it composes, when the box
-  // is what it composes for.
-  if (box.hasFocus()) QGuiApplication::inputMethod()->commit();
-  // A preedit that is still painted is committed here, and the input method
-  // is told to start afresh.
+  if (PaintedPreedit(box).isEmpty()) return;
+  QGuiApplication::inputMethod()->commit();
+  // Input methods that keep composing through a commit request (fcitx5)
+  // commit and end the composition when the focus leaves, as when the user
+  // clicks elsewhere: the focus leaves the box and comes back.
+  if (box.hasFocus() && !PaintedPreedit(box).isEmpty()) {
+    box.clearFocus();
+    box.setFocus(Qt::OtherFocusReason);
+  }
+  // Without a platform input method nobody else commits what is painted.
   const QString preedit = PaintedPreedit(box);
   if (preedit.isEmpty()) return;
   QInputMethodEvent commit;
   commit.setCommitString(preedit);
   QCoreApplication::sendEvent(&box, &commit);
-  if (box.hasFocus()) QGuiApplication::inputMethod()->reset();
 }
 
 }  // namespace fanjian
