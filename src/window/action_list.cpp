@@ -46,7 +46,7 @@ int ShortCutOf(const QKeyEvent& event) {
   int key = event.key();
   // Windows gives the letter keys of every layout their virtual-key codes by
   // position: a non-Latin letter counts as the US layout's key in its place.
-  if (!HasVirtualKeyCode(key) && IsNonLatinCharacter(key) && KeyCodesAreX11()) {
+  if (IsNonLatinCharacter(key) && KeyCodesAreX11()) {
     key = UsLayoutKey(event.nativeScanCode());
   }
   if (!HasVirtualKeyCode(key)) return 0;
