@@ -14,7 +14,7 @@ SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan-suppressions.txt:print_suppressions=0
 
-.PHONY: all deps build test run bench fuzz clean asan-test fuzz-build fuzz-smoke
+.PHONY: all deps build test run bench fuzz clean asan-test fuzz-build fuzz-smoke deb
 
 all: build
 
@@ -57,6 +57,11 @@ run: build
 	  scripts/make-table $(BUILD)/src/window/Big5_GB.txt; \
 	fi
 	$(BUILD)/src/window/fanjian
+
+# The Debian package, from the release build: $(BUILD)/fanjian_<version>_amd64.deb.
+deb: build
+	cd $(BUILD) && cpack -G DEB
+	@ls $(BUILD)/fanjian_*.deb
 
 bench:
 	scripts/install-deps --bench

@@ -7,6 +7,8 @@
 #include "window/application.h"
 #include "window/busy_cursor.h"
 #include "window/dropped_files.h"
+#include "window/frame_keeper.h"
+#include "window/input_method.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -54,13 +56,17 @@ TForm1::TForm1(QWidget* parent) try : QWidget(parent), ui_(std::make_unique<Ui::
   connect(ActBig5GB, &QAction::triggered, this, [this] { RunHandler([this] { ActBig5GBExecute(); }); });
   connect(ActSelectAll, &QAction::triggered, this, [this] { RunHandler([this] { ActSelectAllExecute(); }); });
 
-  // The description's 11-pixel face, in the desktop's own family.
+  // The description's 11-pixel face. Simplified-Chinese families come first:
+  // left to the locale, fontconfig draws Chinese with Japanese or Taiwanese
+  // glyph forms. Then the desktop's own family.
   QFont face = font();
+  face.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Source Han Sans SC"),
+                    QStringLiteral("WenQuanYi Micro Hei"), face.family()});
   face.setPixelSize(11);
   setFont(face);
   setFocusProxy(Memo1);
   Memo1->viewport()->installEventFilter(this);
-  move(kFormFrame.topLeft());
+  new FrameKeeper(this, kFormFrame);
 
   RunHandler([this] { FormCreate(); });
 } catch (...) {
@@ -86,6 +92,7 @@ void TForm1::ActSelectAllExecute() {
 }
 
 void TForm1::ActBig5GBExecute() {
+  CommitInputMethod(*Memo1);
   CommandResult result;
   {
     BusyCursor busy;
@@ -101,6 +108,7 @@ void TForm1::ActBig5GBExecute() {
 }
 
 void TForm1::WMDropFiles(const QList<QByteArray>& paths) {
+  CommitInputMethod(*Memo1);
   setWindowTitle(QString::number(paths.size()));
   QString names;
   for (const QByteArray& path : paths) {
@@ -108,32 +116,6 @@ void TForm1::WMDropFiles(const QList<QByteArray>& paths) {
     names += QStringLiteral("\r\n");
   }
   Memo1->setText(names);
-}
-
-bool TForm1::event(QEvent* event) {
-  switch (event->type()) {
-    case QEvent::Show:
-    case QEvent::Move:
-    case QEvent::Resize:
-    case QEvent::WindowActivate:
-      correctFrameSize();
-      break;
-    default:
-      break;
-  }
-  return QWidget::event(event);
-}
-
-// The window manager adds the frame around the client area; once it has
-// told its size, the client area is made to fit the outer size.
-void TForm1::correctFrameSize() {
-  if (frame_corrected_ || !isVisible()) return;
-  const QSize frame = frameGeometry().size();
-  const QSize client = size();
-  if (frame == client) return;
-  frame_corrected_ = true;
-  resize(kFormFrame.width() - (frame.width() - client.width()),
-         kFormFrame.height() - (frame.height() - client.height()));
 }
 
 // File drops over the text box are the window's; its own text drops stay its

@@ -38,7 +38,6 @@ class TForm1 : public QWidget {
   void WMDropFiles(const QList<QByteArray>& paths);
 
  protected:
-  bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
@@ -46,10 +45,7 @@ class TForm1 : public QWidget {
   void dropEvent(QDropEvent* event) override;
 
  private:
-  void correctFrameSize();
-
   std::unique_ptr<Ui::TForm1> ui_;
-  bool frame_corrected_ = false;
   // Whether the drag over the window carries local files; set as it enters.
   bool drag_has_files_ = false;
 };
