@@ -56,7 +56,7 @@ TForm1::TForm1(QWidget* parent) try : QWidget(parent), ui_(std::make_unique<Ui::
   connect(ActBig5GB, &QAction::triggered, this, [this] { RunHandler([this] { ActBig5GBExecute(); }); });
   connect(ActSelectAll, &QAction::triggered, this, [this] { RunHandler([this] { ActSelectAllExecute(); }); });
 
-  // The description's 11-pixel face. Simplified-Chinese families come first:
+  // The form's 11-pixel face. Simplified-Chinese families come first:
   // left to the locale, fontconfig draws Chinese with Japanese or Taiwanese
   // glyph forms. Then the desktop's own family.
   QFont face = font();
