@@ -15,7 +15,7 @@ SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan-suppressions.txt:print_suppressions=0
 
-.PHONY: all deps build test run bench fuzz clean asan-test fuzz-build fuzz-smoke windows windows-test
+.PHONY: all deps build test run bench fuzz clean asan-test fuzz-build fuzz-smoke deb windows windows-test
 
 all: build
 
@@ -81,6 +81,11 @@ run: build
 	  scripts/make-table $(BUILD)/src/window/Big5_GB.txt; \
 	fi
 	$(BUILD)/src/window/fanjian
+
+# The Debian package, from the release build: $(BUILD)/fanjian_<version>_amd64.deb.
+deb: build
+	cd $(BUILD) && cpack -G DEB
+	@ls $(BUILD)/fanjian_*.deb
 
 bench:
 	scripts/install-deps --bench

@@ -9,13 +9,15 @@
 
 #include "conversion/code_page.h"
 #include "conversion/conversion_command.h"
-#include "conversion/unicode_converter.h"
+#include "conversion/convert_stream.h"
 #include "conversion/convert_text.h"
 #include "conversion/hashed_string_list.h"
+#include "conversion/unicode_converter.h"
 #include "conversion/utf8.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -194,35 +196,37 @@ void BM_ConvertAll(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.text_utf8.size()));
 }
 
-// What fanjian-convert does with a file: UTF-8 in, fed in 64 KiB pieces, and
-// UTF-8 out.
+// What fanjian-convert does with a file: UTF-8 in, read in 64 KiB pieces,
+// and UTF-8 out, through the stream converter.
 void BM_ConvertUtf8Stream(benchmark::State& state) {
+  class MemorySource : public ByteSource {
+   public:
+    explicit MemorySource(std::string_view text) : text_(text) {}
+    std::size_t Read(std::span<char> buffer) override {
+      const std::size_t got = std::min(buffer.size(), text_.size());
+      std::copy_n(text_.data(), got, buffer.data());
+      text_.remove_prefix(got);
+      return got;
+    }
+    bool Ready() override { return true; }
+
+   private:
+    std::string_view text_;
+  };
+  class CountingSink : public ByteSink {
+   public:
+    void Write(std::string_view bytes) override { written += bytes.size(); }
+    void Flush() override {}
+    std::size_t written = 0;
+  };
+
   const Data& data = TheData();
   const THashedStringList& table = Table(state);
-  constexpr std::size_t kChunk = 1 << 16;
   for (auto _ : state) {
-    Utf8Decoder decoder;
-    Utf8Encoder encoder;
-    UnicodeConverter converter(table);
-    std::u16string wide, converted;
-    std::string out;
-    std::size_t written = 0;
-    for (std::size_t pos = 0; pos < data.text_utf8.size(); pos += kChunk) {
-      wide.clear();
-      converted.clear();
-      out.clear();
-      decoder.Feed(std::string_view(data.text_utf8).substr(pos, kChunk), wide);
-      converter.Feed(wide, converted);
-      encoder.Feed(converted, out);
-      written += out.size();
-    }
-    converted.clear();
-    out.clear();
-    converter.Finish(converted);
-    encoder.Feed(converted, out);
-    encoder.Finish(out);
-    written += out.size();
-    benchmark::DoNotOptimize(written);
+    MemorySource source(data.text_utf8);
+    CountingSink sink;
+    ConvertStream(source, table, sink);
+    benchmark::DoNotOptimize(sink.written);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.text_utf8.size()));
 }

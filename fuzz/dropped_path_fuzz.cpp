@@ -1,5 +1,6 @@
-// The reading of dropped paths: UTF-8 when valid (as ICU judges it), else GBK.
-// And the UTF-8 decoder that it shares with fanjian-convert, fed in pieces.
+// The reading of dropped paths: UTF-8 when valid (as ICU judges it), else GBK;
+// the name an item is listed by. And the UTF-8 decoder that it shares with
+// fanjian-convert, fed in pieces.
 
 #include "conversion/code_page.h"
 #include "conversion/dropped_path.h"
@@ -15,6 +16,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const std::u16string wide = DecodeDroppedPath(bytes);
   FUZZ_CHECK(wide.size() <= bytes.size());
+
+  // The item's name holds no '/'; the path is what lies before the name (up
+  // to a '/'), the name, and nothing but '/' after it. It is empty only for a
+  // path of nothing but '/'.
+  const std::string_view name = DroppedItemName(bytes);
+  if (name.empty()) {
+    FUZZ_CHECK(bytes.find_first_not_of('/') == std::string_view::npos);
+  } else {
+    FUZZ_CHECK(name.find('/') == std::string_view::npos);
+    FUZZ_CHECK(name.data() >= bytes.data() && name.data() + name.size() <= bytes.data() + bytes.size());
+    const std::size_t at = static_cast<std::size_t>(name.data() - bytes.data());
+    FUZZ_CHECK(at == 0 || bytes[at - 1] == '/');
+    FUZZ_CHECK(bytes.substr(at + name.size()).find_first_not_of('/') == std::string_view::npos);
+  }
 
   std::u16string icu(bytes.size(), u'\0');
   int32_t length = 0;

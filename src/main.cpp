@@ -4,9 +4,25 @@
 #include "window/Unit1.h"
 #include "window/application.h"
 #include "window/create_form.h"
+#include "window/desktop_identity.h"
+#include "window/startup.h"
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
 
 int main(int argc, char** argv) {
+  if (const std::optional<int> status = fanjian::RunInformationOption(argc, argv)) return *status;
+  if (const std::optional<std::string> failure = fanjian::ChoosePlatform(argc, argv)) {
+    std::fprintf(stderr, "%s\n", failure->c_str());
+    return 1;
+  }
+  std::optional<fanjian::DisplayFailureGuard> guard(std::in_place);
   fanjian::Application application(argc, argv);
+  guard.reset();
+
+  fanjian::SetDesktopIdentity();
   std::unique_ptr<fanjian::TForm1> form = fanjian::CreateForm(fanjian::Form1);
   application.setMainWindow(form.get());
   form->show();

@@ -1,9 +1,16 @@
 #include "conversion/dropped_path.h"
 
 #include "conversion/code_page.h"
+#include "conversion/file_names.h"
 #include "conversion/utf8.h"
 
 namespace fanjian {
+
+std::string_view DroppedItemName(std::string_view path) {
+  const std::size_t end = path.find_last_not_of(kHostSeparators.bytes);
+  if (end == std::string_view::npos) return {};  // the root, or nothing
+  return ExtractFileName(path.substr(0, end + 1));
+}
 
 std::u16string DecodeDroppedPath(std::string_view bytes) {
   std::u16string wide;

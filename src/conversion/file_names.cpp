@@ -1,7 +1,6 @@
 #include "conversion/file_names.h"
 
 #include "conversion/code_page.h"
-
 #include "platform/file_system.h"
 
 namespace fanjian {
@@ -39,6 +38,10 @@ std::u16string_view ExtractFileName(std::u16string_view path) {
 
 bool FileExists(const std::string& path) {
   return platform::ProbeEntry(platform::PathFromText(path)) == platform::EntryState::kPresent;
+}
+
+std::string ExecutablePath() {
+  return platform::PathText(platform::ExecutablePath());
 }
 
 std::string ExecutableDirectory() {

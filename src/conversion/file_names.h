@@ -34,8 +34,11 @@ std::u16string_view ExtractFileName(std::u16string_view path);
 // True for an existing entry that is not a directory, links followed.
 bool FileExists(const std::string& path);
 
-// The folder of the running executable, links resolved, ending in its
-// separator. Throws std::runtime_error when it cannot be found.
+// The real path of the running executable (links resolved), as the file
+// system's bytes (UTF-8 on Windows). Throws std::runtime_error when it cannot
+// be found.
+std::string ExecutablePath();
+// The folder of that path, ending in its separator.
 std::string ExecutableDirectory();
 
 }  // namespace fanjian

@@ -46,8 +46,9 @@ bool EntryExists(const Path& path);
 // empty when the folder cannot be read.
 std::vector<std::string> DirectoryEntryNames(const Path& folder);
 
-// The folder of the running executable, with a trailing separator: the real
-// path, links resolved. Throws std::runtime_error when it cannot be found.
+// The real path of the running executable, links resolved, and its folder
+// with a trailing separator. Throw std::runtime_error when it cannot be found.
+Path ExecutablePath();
 Path ExecutableDirectory();
 
 // The user's folder for settings ($XDG_CONFIG_HOME, else ~/.config) and

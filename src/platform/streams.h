@@ -1,77 +1,99 @@
-// The command-line converter's files: its inputs, standard output, and an
-// output file replaced whole once everything has converted. Part of the
-// platform seam (file_system.h).
+// The command-line converter's files: its inputs, standard output, and the
+// output file. Part of the platform seam (file_system.h).
 #pragma once
 
+#include "conversion/byte_stream.h"
 #include "platform/file_system.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace fanjian::platform {
 
-// Something converted text is written to, in pieces.
-class OutputSink {
- public:
-  virtual ~OutputSink() = default;
-  virtual void Write(std::string_view bytes) = 0;
+// Which of standard input, output and error were closed at start.
+struct ClosedStandardStreams {
+  bool input = false;
+  bool output = false;
+  bool error = false;
 };
 
+// Call first: holds each standard stream that is closed open on the null
+// device, so that no file the program opens takes its place (and is read as
+// standard input, say), and tells which ones were closed.
+ClosedStandardStreams GuardStandardStreams();
+
 // An input read from its start to its end; its errors name it.
-class InputFile {
+class InputFile : public ByteSource {
  public:
-  // Standard input.
-  InputFile();
+  // Standard input. When it was closed at start, reading it fails as
+  // reading a closed stream does.
+  explicit InputFile(const ClosedStandardStreams& closed);
   // The named file, opened read-only. Throws std::runtime_error naming it
   // when it cannot be opened.
   explicit InputFile(const Path& path);
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
-  ~InputFile();
+  ~InputFile() override;
 
-  // Up to `size` bytes; 0 at the end. Throws std::runtime_error naming the
-  // input when the read fails.
-  std::size_t Read(char* buffer, std::size_t size);
+  // Throws std::runtime_error naming the input when the read fails.
+  std::size_t Read(std::span<char> buffer) override;
+  bool Ready() override;
   // "standard input" or the path as given.
   const std::string& Name() const { return name_; }
 
  private:
   std::intptr_t handle_;
   bool owned_;
+  bool closed_ = false;
   std::string name_;
 };
 
-// Standard output, written in large pieces.
-class StdoutSink : public OutputSink {
+// Standard output, written in large pieces. When it was closed at start,
+// writing to it fails as writing to a closed stream does.
+class StandardOutput : public ByteSink {
  public:
+  explicit StandardOutput(const ClosedStandardStreams& closed) : closed_(closed.output) {}
   void Write(std::string_view bytes) override;
-  void Flush();
+  void Flush() override;
 
  private:
+  bool closed_;
   std::string buffer_;
 };
 
-// A file that is written whole to a temporary file beside it and renamed
-// into place by `Commit`, so that a failure leaves an earlier file as it was.
-class ReplacingFile : public OutputSink {
+// The output file. A regular file, or a name with nothing there yet, is
+// written to a temporary file in its folder that `Commit` renames over it,
+// so that a failure (or SIGINT, SIGTERM) leaves it as it was; it keeps its
+// mode and, where the program may set them, its owner and group. A file
+// with several hard links is replaced too: its other names keep the old
+// content. Through a symbolic link, the file that the link names is
+// replaced and the link stays. A device or FIFO, or the program's own
+// standard output, is written in place.
+class OutputFile : public ByteSink {
  public:
-  explicit ReplacingFile(const Path& path);
-  ReplacingFile(const ReplacingFile&) = delete;
-  ReplacingFile& operator=(const ReplacingFile&) = delete;
-  ~ReplacingFile() override;  // removes the temporary file unless committed
+  // Throws std::runtime_error when the file cannot be opened or the
+  // temporary file cannot be made (then naming its folder).
+  explicit OutputFile(const Path& path);
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  ~OutputFile() override;  // removes the temporary file unless committed
 
   void Write(std::string_view bytes) override;
+  void Flush() override;
+  // Everything is written: puts the file in place.
   void Commit();
 
  private:
-  void Flush();
+  void OpenTemporary(const Path& target);
 
-  Path path_;
-  Path temporary_;
+  Path path_;       // as given, for messages
+  Path target_;     // the file replaced, links resolved
+  Path temporary_;  // empty when writing in place
   std::intptr_t handle_ = -1;
+  bool owned_ = true;
   std::string buffer_;
 };
 

@@ -1,18 +1,18 @@
 // fanjian-convert: converts UTF-8 files from traditional to simplified Chinese
 // with the same table and the same pass as the window's Ctrl+T.
 
+#include "conversion/convert_stream.h"
 #include "conversion/table_locator.h"
-#include "conversion/unicode_converter.h"
 #include "conversion/errors.h"
 #include "conversion/file_names.h"
-#include "conversion/utf8.h"
 #include "platform/program_main.h"
 #include "platform/streams.h"
 
-#include <cstring>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fanjian {
@@ -24,23 +24,21 @@ constexpr char kUsage[] =
     "traditional to simplified Chinese and writes the results in order, as\n"
     "UTF-8, to standard output or to OUT.\n"
     "\n"
-    "  --table FILE  the conversion table (default: Big5_GB.txt next to this program)\n"
-    "  -o OUT        write to OUT, replacing it only once everything has converted\n"
-    "  --help        show this text\n"
+    "  --table FILE, --table=FILE    the conversion table (default: Big5_GB.txt\n"
+    "                                next to this program)\n"
+    "  -o OUT, --output=OUT          write to OUT ('-': standard output); a file\n"
+    "                                is replaced only once everything has converted\n"
+    "  --help                        show this text\n"
+    "  --version                     show the version\n"
     "\n"
     "Exit status: 0 converted, 1 error, 2 no table or bad usage.\n";
 
-constexpr std::size_t kChunkBytes = 1 << 16;
-
 struct Options {
+  bool help = false;
+  bool version = false;
   std::optional<std::string> table;
   std::optional<std::string> output;
   std::vector<std::string> inputs;
-};
-
-class ConvertError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
 };
 
 class UsageError : public std::runtime_error {
@@ -48,25 +46,40 @@ class UsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Options and files in order; an option's value is the next word, whatever
+// it is, or what follows its '='. --help and --version end the parse.
 Options ParseArguments(int argc, char** argv) {
   Options options;
   bool only_files = false;
   for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    auto value = [&](const char* option) {
-      if (i + 1 >= argc) throw UsageError(std::string(option) + " needs a value");
-      return std::string(argv[++i]);
+    const std::string arg = argv[i];
+    // The value of `option`: what follows its '=', or the next word.
+    auto value = [&](std::string_view option) {
+      std::string given;
+      if (arg.size() > option.size()) given = arg.substr(option.size() + 1);
+      else if (i + 1 < argc) given = argv[++i];
+      if (given.empty()) throw UsageError(std::string(option) + " needs a value");
+      return given;
+    };
+    auto is_option = [&](std::string_view name) {
+      return arg == name || (arg.size() > name.size() && arg.compare(0, name.size(), name) == 0 && arg[name.size()] == '=');
     };
     if (only_files || arg == "-" || arg.empty() || arg[0] != '-') {
       options.inputs.push_back(arg);
     } else if (arg == "--") {
       only_files = true;
-    } else if (arg == "--table") {
+    } else if (arg == "--help" || arg == "-h") {
+      options.help = true;
+      return options;
+    } else if (arg == "--version") {
+      options.version = true;
+      return options;
+    } else if (is_option("--table")) {
       options.table = value("--table");
-    } else if (arg.rfind("--table=", 0) == 0) {
-      options.table = arg.substr(8);
-    } else if (arg == "-o" || arg == "--output") {
+    } else if (arg == "-o") {
       options.output = value("-o");
+    } else if (is_option("--output")) {
+      options.output = value("--output");
     } else {
       throw UsageError("unknown option " + arg);
     }
@@ -76,84 +89,71 @@ Options ParseArguments(int argc, char** argv) {
 }
 
 // Converts one input as a text of its own and writes it to `sink`.
-void ConvertInput(const std::string& name, const THashedStringList& table, platform::OutputSink& sink) {
+void ConvertInput(const std::string& name, const platform::ClosedStandardStreams& closed,
+                  const THashedStringList& table, ByteSink& sink) {
   std::optional<platform::InputFile> file;
-  if (name == "-") file.emplace();
+  if (name == "-") file.emplace(closed);
   else file.emplace(platform::PathFromText(name));
-  const std::string& shown = file->Name();
-
-  Utf8Decoder decoder;
-  Utf8Encoder encoder;
-  UnicodeConverter converter(table);
-  std::vector<char> chunk(kChunkBytes);
-  std::u16string wide;
-  std::u16string converted;
-  std::string bytes;
-  for (;;) {
-    const std::size_t got = file->Read(chunk.data(), chunk.size());
-    wide.clear();
-    converted.clear();
-    bytes.clear();
-    if (got == 0) {
-      if (!decoder.Finish()) {
-        throw ConvertError(shown + ": invalid UTF-8 at byte " + std::to_string(decoder.ErrorOffset()));
-      }
-      converter.Finish(converted);
-      encoder.Feed(converted, bytes);
-      encoder.Finish(bytes);
-      sink.Write(bytes);
-      return;
-    }
-    if (!decoder.Feed(std::string_view(chunk.data(), got), wide)) {
-      throw ConvertError(shown + ": invalid UTF-8 at byte " + std::to_string(decoder.ErrorOffset()));
-    }
-    converter.Feed(wide, converted);
-    encoder.Feed(converted, bytes);
-    sink.Write(bytes);
+  try {
+    ConvertStream(*file, table, sink);
+  } catch (const InvalidUtf8Error& error) {
+    throw std::runtime_error(file->Name() + ": " + error.what());
   }
 }
 
-int Run(int argc, char** argv) {
-  for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      std::cout << kUsage;
-      return 0;
-    }
+// Finds and loads the table; false, with the missing-table message printed,
+// when there is none.
+bool LoadTable(const Options& options, THashedStringList& table) {
+  const TableLocation location = options.table ? LocateNamedTable(*options.table) : LocateTable(ExecutableDirectory());
+  if (!location.found()) {
+    std::cerr << location.missing_message << "\n";
+    return false;
   }
-  Options options;
-  try {
-    options = ParseArguments(argc, argv);
-  } catch (const UsageError& error) {
-    std::cerr << "fanjian-convert: " << error.what() << "\n" << kUsage;
-    return 2;
-  }
+  table.LoadFromFile(location.path);
+  return true;
+}
 
-  const TableLocation table_location =
-      options.table ? LocateNamedTable(*options.table) : LocateTable(ExecutableDirectory());
-  if (!table_location.found()) {
-    std::cerr << table_location.missing_message << "\n";
-    return 2;
-  }
-
-  try {
-    THashedStringList table;
-    table.LoadFromFile(table_location.path);
-
-    std::optional<platform::ReplacingFile> file;
-    if (options.output) file.emplace(platform::PathFromText(*options.output));
-    platform::StdoutSink stdout_sink;
-    platform::OutputSink& sink = file ? static_cast<platform::OutputSink&>(*file) : stdout_sink;
-    for (const std::string& input : options.inputs) ConvertInput(input, table, sink);
-    if (file) file->Commit();
-    else stdout_sink.Flush();
-  } catch (const EFOpenError& error) {
-    std::cerr << error.what() << "\n";
-    return 1;
-  } catch (const std::exception& error) {
-    std::cerr << "fanjian-convert: " << error.what() << "\n";
-    return 1;
+int Convert(const Options& options, const platform::ClosedStandardStreams& closed) {
+  THashedStringList table;
+  if (!LoadTable(options, table)) return 2;
+  if (options.output && *options.output != "-") {
+    platform::OutputFile file(platform::PathFromText(*options.output));
+    for (const std::string& input : options.inputs) ConvertInput(input, closed, table, file);
+    file.Commit();
+  } else {
+    platform::StandardOutput output(closed);
+    for (const std::string& input : options.inputs) ConvertInput(input, closed, table, output);
   }
   return 0;
+}
+
+int Run(int argc, char** argv) {
+  try {
+    const platform::ClosedStandardStreams closed = platform::GuardStandardStreams();
+    Options options;
+    try {
+      options = ParseArguments(argc, argv);
+    } catch (const UsageError& error) {
+      std::cerr << "fanjian-convert: " << error.what() << "\n" << kUsage;
+      return 2;
+    }
+    if (options.help) {
+      std::cout << kUsage << std::flush;
+      return 0;
+    }
+    if (options.version) {
+      std::cout << "fanjian-convert " FANJIAN_VERSION "\n" << std::flush;
+      return 0;
+    }
+    return Convert(options, closed);
+  } catch (const EFOpenError& error) {
+    std::cerr << error.what() << "\n";
+  } catch (const std::bad_alloc&) {
+    std::cerr << "fanjian-convert: Out of memory\n";
+  } catch (const std::exception& error) {
+    std::cerr << "fanjian-convert: " << error.what() << "\n";
+  }
+  return 1;
 }
 
 }  // namespace

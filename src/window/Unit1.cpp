@@ -4,10 +4,11 @@
 
 #include "conversion/conversion_command.h"
 #include "conversion/dropped_path.h"
-#include "conversion/file_names.h"
 #include "window/application.h"
 #include "window/busy_cursor.h"
 #include "window/dropped_files.h"
+#include "window/frame_keeper.h"
+#include "window/input_method.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -26,19 +27,24 @@ QString FromWide(std::u16string_view text) {
   return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
 }
 
-// Runs a handler so that an exception it raises ends it and shows the error box.
-template <class Handler>
-void RunHandler(Handler handler) {
-  try {
-    handler();
-  } catch (const std::exception& error) {
-    Application::instance()->showException(error);
+// Answers a drag of local files: taken as a copy, or a link where the source
+// offers no copy; refused when it offers only a move.
+void AnswerFileDrag(QDropEvent* event) {
+  const Qt::DropAction action = FileDropAction(event->possibleActions());
+  if (action == Qt::IgnoreAction) {
+    event->ignore();
+    return;
   }
+  event->setDropAction(action);
+  event->accept();
 }
 
 }  // namespace
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TForm1>()) {
+// Form1 names the window from the start of the constructor's body until the
+// destructor; a construction that fails leaves it empty.
+TForm1::TForm1(QWidget* parent) try : QWidget(parent), ui_(std::make_unique<Ui::TForm1>()) {
+  Form1 = this;
   ui_->setupUi(this);
   Memo1 = ui_->Memo1;
   ActBig5GB = ui_->ActBig5GB;
@@ -50,28 +56,35 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFor
   connect(ActBig5GB, &QAction::triggered, this, [this] { RunHandler([this] { ActBig5GBExecute(); }); });
   connect(ActSelectAll, &QAction::triggered, this, [this] { RunHandler([this] { ActSelectAllExecute(); }); });
 
-  // The description's 11-pixel face, in the desktop's own family.
+  // The form's 11-pixel face. Simplified-Chinese families come first:
+  // left to the locale, fontconfig draws Chinese with Japanese or Taiwanese
+  // glyph forms. Then the desktop's own family.
   QFont face = font();
+  face.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Source Han Sans SC"),
+                    QStringLiteral("WenQuanYi Micro Hei"), face.family()});
   face.setPixelSize(11);
   setFont(face);
   setFocusProxy(Memo1);
   Memo1->viewport()->installEventFilter(this);
-  move(kFormFrame.topLeft());
+  new FrameKeeper(this, kFormFrame);
 
   RunHandler([this] { FormCreate(); });
+} catch (...) {
+  if (Form1 == this) Form1 = nullptr;
 }
 
 TForm1::~TForm1() {
   FormDestroy();
+  if (Form1 == this) Form1 = nullptr;
 }
 
 void TForm1::FormCreate() {
-  Form1->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-  Form1->setAcceptDrops(true);
+  setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  setAcceptDrops(true);
 }
 
 void TForm1::FormDestroy() {
-  Form1->setAcceptDrops(false);
+  setAcceptDrops(false);
 }
 
 void TForm1::ActSelectAllExecute() {
@@ -79,6 +92,7 @@ void TForm1::ActSelectAllExecute() {
 }
 
 void TForm1::ActBig5GBExecute() {
+  CommitInputMethod(*Memo1);
   CommandResult result;
   {
     BusyCursor busy;
@@ -94,54 +108,36 @@ void TForm1::ActBig5GBExecute() {
 }
 
 void TForm1::WMDropFiles(const QList<QByteArray>& paths) {
+  CommitInputMethod(*Memo1);
   setWindowTitle(QString::number(paths.size()));
   QString names;
   for (const QByteArray& path : paths) {
-    names += FromWide(DecodeDroppedPath(ExtractFileName(std::string_view(path.data(), path.size()))));
+    names += FromWide(DecodeDroppedPath(DroppedItemName(std::string_view(path.data(), path.size()))));
     names += QStringLiteral("\r\n");
   }
   Memo1->setText(names);
 }
 
-bool TForm1::event(QEvent* event) {
-  switch (event->type()) {
-    case QEvent::Show:
-    case QEvent::Move:
-    case QEvent::Resize:
-    case QEvent::WindowActivate:
-      correctFrameSize();
-      break;
-    default:
-      break;
-  }
-  return QWidget::event(event);
-}
-
-// The window manager adds the frame around the client area; once it has
-// told its size, the client area is made to fit the outer size.
-void TForm1::correctFrameSize() {
-  if (frame_corrected_ || !isVisible()) return;
-  const QSize frame = frameGeometry().size();
-  const QSize client = size();
-  if (frame == client) return;
-  frame_corrected_ = true;
-  resize(kFormFrame.width() - (frame.width() - client.width()),
-         kFormFrame.height() - (frame.height() - client.height()));
-}
-
-// File drops over the text box are the window's; its own text drops stay its own.
+// File drops over the text box are the window's; its own text drops stay its
+// own. Whether a drag carries local files is decided once, as it enters: the
+// list of a large drag is long, and the pointer moves often.
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   if (watched == Memo1->viewport()) {
     switch (event->type()) {
       case QEvent::DragEnter:
+        drag_has_files_ = acceptDrops() && HasLocalFiles(static_cast<QDropEvent*>(event)->mimeData());
+        [[fallthrough]];
       case QEvent::DragMove:
-        if (acceptDrops() && HasLocalFiles(static_cast<QDropEvent*>(event)->mimeData())) {
-          static_cast<QDropEvent*>(event)->acceptProposedAction();
+        if (drag_has_files_) {
+          AnswerFileDrag(static_cast<QDropEvent*>(event));
           return true;
         }
         break;
+      case QEvent::DragLeave:
+        drag_has_files_ = false;
+        break;
       case QEvent::Drop:
-        if (acceptDrops() && HasLocalFiles(static_cast<QDropEvent*>(event)->mimeData())) {
+        if (drag_has_files_) {
           dropEvent(static_cast<QDropEvent*>(event));
           return true;
         }
@@ -154,17 +150,27 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
-  if (HasLocalFiles(event->mimeData())) event->acceptProposedAction();
+  drag_has_files_ = HasLocalFiles(event->mimeData());
+  if (drag_has_files_) AnswerFileDrag(event);
 }
 
 void TForm1::dragMoveEvent(QDragMoveEvent* event) {
-  if (HasLocalFiles(event->mimeData())) event->acceptProposedAction();
+  if (drag_has_files_) AnswerFileDrag(event);
+}
+
+void TForm1::dragLeaveEvent(QDragLeaveEvent*) {
+  drag_has_files_ = false;
 }
 
 void TForm1::dropEvent(QDropEvent* event) {
+  drag_has_files_ = false;
+  AnswerFileDrag(event);
+  if (!event->isAccepted()) return;
   QList<QByteArray> paths = LocalFilePaths(event->mimeData());
-  if (paths.isEmpty()) return;
-  event->acceptProposedAction();
+  if (paths.isEmpty()) {
+    event->ignore();
+    return;
+  }
   RunHandler([&] { WMDropFiles(paths); });
 }
 

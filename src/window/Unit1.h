@@ -38,20 +38,21 @@ class TForm1 : public QWidget {
   void WMDropFiles(const QList<QByteArray>& paths);
 
  protected:
-  bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
  private:
-  void correctFrameSize();
-
   std::unique_ptr<Ui::TForm1> ui_;
-  bool frame_corrected_ = false;
+  // Whether the drag over the window carries local files; set as it enters.
+  bool drag_has_files_ = false;
 };
 
-// The one main window; set before it is constructed, cleared if that fails.
+// The one main window: set as its construction begins (the handlers that the
+// constructor runs may use it), cleared if the construction fails and when
+// the window is destroyed.
 extern TForm1* Form1;
 
 // The outer frame the window opens with, title bar and borders included.

@@ -5,7 +5,9 @@
 // shortcut value (the key code, plus 0x2000 for Shift, 0x4000 for Ctrl and
 // 0x8000 for Alt); the first action with that value runs, and the key press
 // is used up. Matching is exact, and every key press counts, auto-repeat
-// included.
+// included. A letter of a non-Latin layout (Russian, Greek) counts as the
+// letter in its place on a US layout, as Windows' virtual-key codes do; a
+// keyboard that also has a Latin layout gives its Latin letter instead.
 #pragma once
 
 #include <QAction>

@@ -1,10 +1,10 @@
 #include "window/application.h"
 
+#include "conversion/file_names.h"
+#include "conversion/window_texts.h"
 #include "window/message_box.h"
 
-#include "conversion/window_texts.h"
-
-#include <QFileInfo>
+#include <QFile>
 
 #include <new>
 
@@ -24,6 +24,16 @@ void LowerCase(std::u16string& text) {
   text.assign(View(lower));
 }
 
+// The title from the real executable's name; Qt's own path of it is empty
+// where a folder's name is not valid UTF-8.
+QString ExecutableTitle() {
+  try {
+    return TitleFromExecutable(QFile::decodeName(QByteArray::fromStdString(ExecutablePath())));
+  } catch (const std::exception&) {
+    return TitleFromExecutable(QCoreApplication::applicationFilePath());
+  }
+}
+
 }  // namespace
 
 // The rules are the engine's, shared with the Windows window.
@@ -33,24 +43,23 @@ QString TitleFromExecutable(const QString& path) {
 
 QString ErrorBoxText(const QString& message) { return FromWide(fanjian::ErrorBoxText(View(message))); }
 
-Application::Application(int& argc, char** argv)
-    : QApplication(argc, argv),
-      title_(TitleFromExecutable(QCoreApplication::applicationFilePath())),
-      executable_directory_(QFile::encodeName(QCoreApplication::applicationDirPath() + u'/').toStdString()) {}
+Application::Application(int& argc, char** argv) : QApplication(argc, argv), title_(ExecutableTitle()) {}
 
-bool Application::notify(QObject* receiver, QEvent* event) {
-  try {
-    return QApplication::notify(receiver, event);
-  } catch (const std::bad_alloc&) {
-    ShowErrorBox(QStringLiteral("Out of memory"));
-  } catch (const std::exception& error) {
-    showException(error);
-  }
-  return true;
+Application* Application::instance() {
+  auto* application = qobject_cast<Application*>(QCoreApplication::instance());
+  if (!application) qFatal("fanjian: no fanjian::Application is running");
+  return application;
 }
 
-void Application::showException(const std::exception& error) {
-  ShowErrorBox(QString::fromUtf8(error.what()));
+const std::string& Application::executableDirectory() {
+  if (executable_directory_.empty()) executable_directory_ = ExecutableDirectory();
+  return executable_directory_;
+}
+
+bool Application::notify(QObject* receiver, QEvent* event) {
+  bool handled = true;
+  RunHandler([&] { handled = QApplication::notify(receiver, event); });
+  return handled;
 }
 
 void ShowMessage(const QString& text) {
@@ -59,6 +68,14 @@ void ShowMessage(const QString& text) {
 
 void ShowErrorBox(const QString& message) {
   RunMessageBox(QMessageBox::Critical, ErrorBoxText(message));
+}
+
+void ShowException(const std::exception& error) {
+  if (dynamic_cast<const std::bad_alloc*>(&error)) {
+    ShowErrorBox(QStringLiteral("Out of memory"));
+  } else {
+    ShowErrorBox(QString::fromUtf8(error.what()));
+  }
 }
 
 }  // namespace fanjian

@@ -1,12 +1,14 @@
 // The application layer: what the program takes from its platform besides the
-// window itself. The application title, the two message boxes, and the
-// boundary that turns an exception leaving an event handler into the error box.
+// window itself. The application title, the executable's folder, the two
+// message boxes, and the one policy that turns an exception leaving a handler
+// into the error box.
 #pragma once
 
 #include <QApplication>
 #include <QPointer>
 #include <QString>
 
+#include <exception>
 #include <string>
 
 class QWidget;
@@ -23,23 +25,26 @@ QString TitleFromExecutable(const QString& path);
 QString ErrorBoxText(const QString& message);
 
 class Application : public QApplication {
+  Q_OBJECT
+
  public:
   Application(int& argc, char** argv);
 
-  static Application* instance() { return static_cast<Application*>(QCoreApplication::instance()); }
+  // The running application object; the program's code runs inside one.
+  static Application* instance();
 
   // The caption of every message box.
   const QString& title() const { return title_; }
 
-  // The folder of the executable, ending in '/', as bytes of the file system.
-  const std::string& executableDirectory() const { return executable_directory_; }
+  // The folder of the real executable, ending in '/', as bytes of the file
+  // system (a folder's name need not be valid UTF-8). Found at the first call;
+  // throws when it cannot be found.
+  const std::string& executableDirectory();
   void setExecutableDirectoryForTesting(std::string directory) { executable_directory_ = std::move(directory); }
 
   // An exception that leaves an event handler ends that handler and shows the
   // error box; the event loop goes on.
   bool notify(QObject* receiver, QEvent* event) override;
-
-  void showException(const std::exception& error);
 
   // The window that the message boxes belong to.
   QWidget* mainWindow() const { return main_window_; }
@@ -55,5 +60,21 @@ class Application : public QApplication {
 void ShowMessage(const QString& text);
 // The same with the critical icon and ErrorBoxText's rule.
 void ShowErrorBox(const QString& message);
+
+// The error box for an exception that ended a handler: its message, or
+// "Out of memory" for std::bad_alloc.
+void ShowException(const std::exception& error);
+
+// Runs `handler`; an exception that leaves it ends it and shows ShowException's
+// box. Both boundaries use it: each command of the window, and the application's
+// event dispatch behind them.
+template <class Handler>
+void RunHandler(Handler&& handler) {
+  try {
+    handler();
+  } catch (const std::exception& error) {
+    ShowException(error);
+  }
+}
 
 }  // namespace fanjian

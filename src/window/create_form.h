@@ -1,24 +1,21 @@
 // Creates a form the way the program block expects: the global that names
-// the form holds it before its construction runs (its handlers use it), and
-// is cleared again when the construction fails.
+// the form holds it while its constructor runs (the handlers it runs may use
+// it), and is cleared again when the construction fails or the form is
+// destroyed. The form keeps that contract itself: its constructor sets the
+// global first, and its destructor clears it.
 #pragma once
 
+#include <QtGlobal>
+
 #include <memory>
-#include <new>
 
 namespace fanjian {
 
 template <class Form>
 std::unique_ptr<Form> CreateForm(Form*& global) {
-  void* memory = ::operator new(sizeof(Form));
-  global = static_cast<Form*>(memory);
-  try {
-    return std::unique_ptr<Form>(new (memory) Form());
-  } catch (...) {
-    global = nullptr;
-    ::operator delete(memory);
-    throw;
-  }
+  std::unique_ptr<Form> form = std::make_unique<Form>();
+  Q_ASSERT(global == form.get());
+  return form;
 }
 
 }  // namespace fanjian

@@ -1,5 +1,6 @@
 #include "window/dropped_files.h"
 
+#include <QByteArrayView>
 #include <QMimeData>
 #include <QUrl>
 
@@ -9,15 +10,19 @@ namespace {
 constexpr char kUriList[] = "text/uri-list";
 
 // The lines of a text/uri-list that name local files: "file:" URLs whose
-// host is empty or "localhost". Comments start with '#'.
+// host is empty or "localhost". Comments start with '#'. Stops when `visit`
+// gives false.
 template <class Visit>
 void ForEachLocalFile(const QMimeData* data, Visit visit) {
   if (!data || !data->hasFormat(kUriList)) return;
   const QByteArray list = data->data(kUriList);
-  for (QByteArray line : list.split('\n')) {
-    line = line.trimmed();
+  for (qsizetype start = 0; start < list.size();) {
+    qsizetype end = list.indexOf('\n', start);
+    if (end < 0) end = list.size();
+    const QByteArrayView line = QByteArrayView(list).sliced(start, end - start).trimmed();
+    start = end + 1;
     if (line.isEmpty() || line.startsWith('#')) continue;
-    const QUrl url = QUrl::fromEncoded(line, QUrl::TolerantMode);
+    const QUrl url = QUrl::fromEncoded(line.toByteArray(), QUrl::TolerantMode);
     const bool local_host = url.host().isEmpty() || url.host() == QLatin1String("localhost");
     if (url.scheme() != QLatin1String("file") || !local_host) continue;
     // The percent-encoded path decodes to the file system's own bytes.
@@ -43,6 +48,12 @@ QList<QByteArray> LocalFilePaths(const QMimeData* data) {
     return true;
   });
   return paths;
+}
+
+Qt::DropAction FileDropAction(Qt::DropActions offered) {
+  if (offered & Qt::CopyAction) return Qt::CopyAction;
+  if (offered & Qt::LinkAction) return Qt::LinkAction;
+  return Qt::IgnoreAction;
 }
 
 }  // namespace fanjian

@@ -6,11 +6,26 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 namespace fanjian {
 namespace {
 
 using testing::Gbk;
+
+struct NameCase {
+  std::string_view path;
+  std::string_view name;
+};
+
+TEST(DroppedItemName, IsTheLastPartOfThePathWithoutTrailingSeparators) {
+  const NameCase cases[] = {
+      {"/home/u/a.txt", "a.txt"}, {"/home/u/资料", "资料"}, {"/tmp/", "tmp"},   {"/a/b//", "b"},
+      {"a/", "a"},                {"name", "name"},         {"/", ""},          {"//", ""},
+      {"", ""},                   {"/资料/淺.txt", "淺.txt"},
+  };
+  for (const NameCase& c : cases) EXPECT_EQ(DroppedItemName(c.path), c.name) << c.path;
+}
 
 struct DropCase {
   const char* what;

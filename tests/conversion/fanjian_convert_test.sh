@@ -23,6 +23,15 @@ else
   not_found_text="No such file or directory"
 fi
 
+# The program as one word, for the cases that need one.
+if [ -n "$wine" ]; then
+  printf '#!/bin/sh\nexec %s "%s" "$@"\n' "$wine" "$program" > "$work/bin/run-convert"
+  chmod +x "$work/bin/run-convert"
+  convert=$work/bin/run-convert
+else
+  convert=$program
+fi
+
 gbk() { printf '%s' "$1" | iconv -f UTF-8 -t GBK; }
 { gbk '乾=干'; printf '\r\n'; gbk '乾隆=乾隆'; printf '\r\n'; gbk '間=间'; printf '\r\n'; gbk '們=们'; printf '\r\n'; } > "$work/table.txt"
 
@@ -98,5 +107,181 @@ check "--help exit" 0 "$rc"
 case "$out" in "Usage: fanjian-convert"*) check "--help text" ok ok ;; *) check "--help text" usage "$out" ;; esac
 convert --bogus > /dev/null 2>&1; rc=$?
 check "unknown option exit" 2 "$rc"
+out=$("$convert" --version); rc=$?
+check "--version" "fanjian-convert ${FANJIAN_VERSION:?}/0" "$out/$rc"
+
+# An option's value is the next word whatever it is, or what follows '='.
+mkdir "$work/opt" && cd "$work/opt"
+cp "$work/table.txt" ./--help
+"$convert" --table "$work/table.txt" --output="$work/opt/eq.txt" "$work/a.txt"
+check "--output=OUT" "干" "$(cat eq.txt 2>&1)"
+"$convert" --table "$work/table.txt" -o -h "$work/a.txt"; rc=$?
+check "-o -h writes the file -h" "干/0" "$(cat ./-h 2>&1)/$rc"
+out=$("$convert" --table --help "$work/a.txt"); rc=$?
+check "--table --help reads the table --help" "干/0" "$out/$rc"
+for option in --table= --output=; do
+  err=$("$convert" "$option" "$work/a.txt" 2>&1 > /dev/null); rc=$?
+  check "$option is bad usage" "2 fanjian-convert: ${option%=} needs a value" "$rc ${err%%$'\n'*}"
+done
+cd "$work"
+
+table=$work/table.txt
+conv() { "$convert" --table "$table" "$@"; }
+
+# What follows up to the slow pipe is POSIX's own: devices, FIFOs, sockets,
+# links, owners, signals, /proc, memory limits.
+if [ -z "$wine" ]; then
+as_root() { [ "$(id -u)" = 0 ]; }
+# Runs a command as an ordinary user: as root, as nobody.
+as_user() { if as_root; then setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; else "$@"; fi; }
+sanitized() { [ "${FANJIAN_SANITIZED:-0}" = 1 ]; }
+skip() { echo "SKIP $1"; }
+chmod 755 "$work"  # for the cases run as another user
+
+# -o on what is no regular file: written in place, never replaced. Devices
+# of our own where mknod works, so that a fault cannot replace /dev's.
+if mknod "$work/null" c 1 3 2>/dev/null && mknod "$work/full" c 1 7; then null=$work/null full=$work/full
+else null=/dev/null full=/dev/full; fi
+conv -o "$null" a.txt; rc=$?
+check "-o null device: exit, still a device" "0 yes" "$rc $([ -c "$null" ] && echo yes)"
+err=$(conv -o "$full" a.txt 2>&1); rc=$?
+check "-o full device: its error" "1 fanjian-convert: $full: No space left on device" "$rc $err"
+check "-o full device: still a device" yes "$([ -c "$full" ] && echo yes)"
+mkfifo fifo
+timeout 10 cat fifo > from-fifo & reader=$!
+timeout 10 "$convert" --table "$table" -o fifo a.txt; rc=$?
+wait "$reader"
+check "-o FIFO: the reader gets the text" "0 干" "$rc $(cat from-fifo)"
+check "-o FIFO: still a FIFO" yes "$([ -p fifo ] && echo yes)"
+if python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' "$work/socket" 2>/dev/null; then
+  err=$(conv -o socket a.txt 2>&1); rc=$?
+  check "-o socket: cannot be opened" "1 fanjian-convert: socket: No such device or address" "$rc $err"
+  check "-o socket: still a socket" yes "$([ -S socket ] && echo yes)"
+else skip "-o socket: python3 cannot make a socket here"; fi
+out=$(conv -o - a.txt); rc=$?
+check "-o - is standard output" "0 干 no" "$rc $out $([ -e ./- ] && echo yes || echo no)"
+ln -s /proc/self/fd/1 stdout-link  # as /dev/stdout is
+out=$(conv -o stdout-link a.txt); rc=$?
+check "-o /dev/stdout (a pipe)" "0 干" "$rc $out"
+printf 'old ' > log.txt
+conv -o stdout-link a.txt >> log.txt; rc=$?
+check "-o /dev/stdout (a file appended to)" "0 old 干" "$rc $(cat log.txt)"
+mkdir folder
+err=$(conv -o folder a.txt 2>&1); rc=$?
+check "-o folder" "1 fanjian-convert: folder: Is a directory" "$rc $err"
+
+# -o through symbolic links: the file that the link names is replaced and
+# the link stays. Case: link, what it points to, the file written.
+mkdir -p sub links
+while IFS='|' read -r link points file; do
+  rm -f "$link"; ln -s "$points" "$link"
+  if [ "$points" = dangling.txt ]; then rm -f "$file"; else printf 'old' > "$file"; fi
+  conv -o "$link" a.txt; rc=$?
+  check "-o link $link -> $points: exit, link kept" "0 $points" "$rc $(readlink "$link")"
+  check "-o link $link -> $points: target written" "干" "$(cat "$file")"
+done <<CASES
+link1.txt|sub/target.txt|sub/target.txt
+links/up.txt|../sub/target2.txt|sub/target2.txt
+link2.txt|link1.txt|sub/target.txt
+link3.txt|$work/sub/abs.txt|sub/abs.txt
+links/dangling-link|dangling.txt|links/dangling.txt
+CASES
+check "-o links: no temporary file" "" "$(find . -name '*.??????')"
+
+# Owner, group and mode are kept (the owner where the program may set it);
+# a file with several hard links is replaced, and its other names keep the
+# old content.
+if as_root; then
+  printf 'old' > owned.txt; chown 65534:65534 owned.txt; chmod 640 owned.txt
+  conv -o owned.txt a.txt; rc=$?
+  check "-o another user's file: owner, group and mode kept" "0 65534:65534 640" "$rc $(stat -c '%u:%g %a' owned.txt)"
+  check "-o another user's file: its owner reads it" "干" "$(as_user cat owned.txt)"
+else skip "-o another user's file: needs root"; fi
+printf 'old' > linked.txt; chmod 604 linked.txt; ln linked.txt other-name.txt
+conv -o linked.txt a.txt; rc=$?
+check "-o hard link: written, mode kept, one link" "0 干 604 1" "$rc $(cat linked.txt) $(stat -c '%a %h' linked.txt)"
+check "-o hard link: the other name keeps the old content" "old" "$(cat other-name.txt)"
+
+# A closed standard input is an error, and OUT stays; a closed standard
+# output too. No file of the program's takes their numbers.
+printf 'old' > kept.txt
+err=$(conv -o kept.txt 2>&1 <&-); rc=$?
+check "closed standard input" "1 fanjian-convert: standard input: Bad file descriptor" "$rc $err"
+check "closed standard input: OUT kept" "old" "$(cat kept.txt)"
+conv -o kept.txt a.txt <&-; rc=$?
+check "closed standard input, a named file" "0 干" "$rc $(cat kept.txt)"
+err=$( { conv a.txt >&-; } 2>&1 ); rc=$?
+check "closed standard output" "1 fanjian-convert: standard output: Bad file descriptor" "$rc $err"
+
+# SIGINT or SIGTERM while -o waits for input: the temporary file goes, OUT
+# stays, and the program dies by the signal. (A background command of a
+# script starts with SIGINT ignored; env gives it back its default.)
+mkfifo slow
+exec 3<>slow
+for signal in INT TERM; do
+  printf 'old' > signalled.txt
+  env --default-signal="$signal" "$convert" --table "$table" -o signalled.txt < slow & pid=$!
+  for _ in $(seq 100); do [ -n "$(find . -name 'signalled.txt.*')" ] && break; sleep 0.1; done
+  check "SIG$signal: temporary file made" yes "$([ -n "$(find . -name 'signalled.txt.*')" ] && echo yes)"
+  kill -s "$signal" "$pid"; wait "$pid"; rc=$?
+  check "SIG$signal: dies by it, OUT kept, temporary file gone" "$((128 + $(kill -l "$signal"))) old " \
+    "$rc $(cat signalled.txt) $(find . -name 'signalled.txt.*')"
+done
+exec 3>&-
+
+# Long OUT names: the temporary name is cut to fit the folder's limit.
+for name in "$(printf 'n%.0s' $(seq 246)).txt" "$(printf 'n%.0s' $(seq 251)).txt" "$(printf '國%.0s' $(seq 85))"; do
+  conv -o "$name" a.txt; rc=$?
+  check "-o a name of $(printf %s "$name" | wc -c) bytes" "0 干" "$rc $(cat "$name")"
+done
+check "long names: no temporary file" "" "$(find . -name '*.??????')"
+
+# OUT writable, its folder not: a message naming the folder, OUT kept.
+mkdir locked; printf 'old' > locked/out.txt; chmod 666 locked/out.txt
+if as_root; then chmod 755 locked; else chmod 555 locked; fi
+err=$(as_user "$convert" --table "$table" -o locked/out.txt a.txt 2>&1); rc=$?
+check "-o in a folder that cannot be written" \
+  "1 fanjian-convert: cannot create a temporary file in the folder $work/locked: Permission denied old" \
+  "$rc $err $(cat locked/out.txt)"
+chmod 755 locked
+
+# No /proc: a clear message when the table is looked for next to the program.
+if sanitized; then skip "no /proc: the sanitizers need /proc"
+elif ! unshare -rm true 2>/dev/null; then skip "no /proc: unshare cannot make a mount namespace here"
+else
+  err=$(echo x | unshare -rm sh -c 'mount -t tmpfs none /proc && exec "$0"' "$work/bin/fanjian-convert" 2>&1); rc=$?
+  check "no /proc" \
+    "1 fanjian-convert: Cannot find the folder of this program (/proc/self/exe): No such file or directory" "$rc $err"
+fi
+
+# Out of memory; and memory stays bounded whatever the values' sizes: a
+# 4 MB value matched 100 times in 300 bytes gives 400 MB of output.
+if ! sanitized; then
+  truncate -s 2G huge-table.txt
+  err=$( (ulimit -v 1000000; exec "$convert" --table huge-table.txt a.txt) 2>&1 ); rc=$?
+  check "out of memory" "1 fanjian-convert: Out of memory" "$rc $err"
+  limit="ulimit -v 400000"
+else skip "out of memory, bounded memory: a sanitizer cannot run under ulimit -v"; limit=:; fi
+{ gbk '們='; head -c $((4 << 20)) /dev/zero | tr '\0' v; } > long-value.txt
+printf '們%.0s' $(seq 100) > matches.txt
+out=$( ($limit; exec "$convert" --table long-value.txt matches.txt) | wc -c ); rc=$?
+check "a long value matched 100 times, in bounded memory" "0 $((100 << 22))" "$rc $out"
+
+fi
+
+# A slow pipe is converted line by line: each line is written when the
+# input waits for the next.
+mkfifo tail
+exec 4<>tail
+conv < tail > tail-out.txt 4>&- & pid=$!
+wait_for() { for _ in $(seq 100); do [ "$(cat "$1")" == "$2" ] && return; sleep 0.1; done; }
+printf '們\n' >&4; wait_for tail-out.txt '们'
+check "slow pipe: the first line at once" "们" "$(cat tail-out.txt)"
+printf '乾\n' >&4; wait_for tail-out.txt $'们\n干'
+check "slow pipe: the second line at once" $'们\n干' "$(cat tail-out.txt)"
+exec 4>&-
+wait "$pid"; rc=$?
+check "slow pipe: exit" 0 "$rc"
+
 
 finish

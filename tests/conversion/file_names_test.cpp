@@ -112,6 +112,7 @@ TEST(FileNames, ExecutableDirectoryHoldsThisTest) {
   EXPECT_EQ(directory.back(), '/');
   EXPECT_EQ(directory.front(), '/');
   EXPECT_TRUE(FileExists(directory + "conversion_tests"));
+  EXPECT_EQ(ExecutablePath(), directory + "conversion_tests");
 }
 #else
 TEST(FileNames, FileExistsRefusesFolders) {

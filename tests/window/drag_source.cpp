@@ -2,8 +2,9 @@
 // drag of the local files named on its command line, as a file manager would
 // (text/uri-list). The X11 tests drive it with xdotool for a real drop from
 // another process; it is also the ordinary window that the always-on-top
-// window must stay above.
-// Usage: drag_source [--title TITLE] [--geometry X,Y,WIDTH,HEIGHT] [FILE...]
+// window must stay above. It offers a copy or a link, or with --move-only a
+// move alone (as a source that deletes its files after the drop would).
+// Usage: drag_source [--title TITLE] [--geometry X,Y,WIDTH,HEIGHT] [--move-only] [FILE...]
 
 #include <QApplication>
 #include <QDrag>
@@ -21,7 +22,7 @@ namespace {
 
 class DragSource : public QWidget {
  public:
-  explicit DragSource(QList<QUrl> urls) : urls_(std::move(urls)) {}
+  DragSource(QList<QUrl> urls, Qt::DropActions actions) : urls_(std::move(urls)), actions_(actions) {}
 
  protected:
   void mousePressEvent(QMouseEvent* event) override {
@@ -30,13 +31,15 @@ class DragSource : public QWidget {
     data->setUrls(urls_);
     auto* drag = new QDrag(this);
     drag->setMimeData(data);
-    const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::LinkAction, Qt::CopyAction);
+    const Qt::DropAction action =
+        drag->exec(actions_, actions_ & Qt::CopyAction ? Qt::CopyAction : Qt::MoveAction);
     std::printf("drag ended: %d\n", static_cast<int>(action));
     std::fflush(stdout);
   }
 
  private:
   QList<QUrl> urls_;
+  Qt::DropActions actions_;
 };
 
 }  // namespace
@@ -46,6 +49,7 @@ int main(int argc, char** argv) {
   QString title = QStringLiteral("drag source");
   QRect geometry(40, 460, 320, 240);
   QList<QUrl> urls;
+  Qt::DropActions actions = Qt::CopyAction | Qt::LinkAction;
   const QStringList arguments = QCoreApplication::arguments();
   for (qsizetype i = 1; i < arguments.size(); ++i) {
     if (arguments[i] == u"--title" && i + 1 < arguments.size()) {
@@ -57,11 +61,13 @@ int main(int argc, char** argv) {
         return 2;
       }
       geometry = QRect(parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), parts[3].toInt());
+    } else if (arguments[i] == u"--move-only") {
+      actions = Qt::MoveAction;
     } else {
       urls.append(QUrl::fromLocalFile(arguments[i]));
     }
   }
-  DragSource window(urls);
+  DragSource window(urls, actions);
   window.setWindowTitle(title);
   window.setGeometry(geometry);
   window.show();

@@ -12,22 +12,43 @@
 namespace fanjian::testing {
 namespace {
 
-// Drops `data` on the middle of `target`; gives whether the drop was taken.
-bool Drop(QWidget* target, QMimeData* data) {
+constexpr Qt::DropActions kEveryAction = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+
+// How each event of a drop was answered: the action it was accepted with, or
+// Qt::IgnoreAction where it was refused.
+struct Answers {
+  Qt::DropAction enter = Qt::IgnoreAction;
+  Qt::DropAction move = Qt::IgnoreAction;
+  Qt::DropAction drop = Qt::IgnoreAction;
+};
+
+Qt::DropAction Answer(const QDropEvent& event) { return event.isAccepted() ? event.dropAction() : Qt::IgnoreAction; }
+
+// Drags `data` onto the middle of `target` and drops it there, offering
+// `actions`; Shift held proposes the move. The drop is sent even when the drag
+// was refused, as a careless source might.
+Answers Drop(QWidget* target, QMimeData* data, Qt::DropActions actions = kEveryAction,
+             Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
   const QPoint point = target->rect().center();
-  const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
-  QDragEnterEvent enter(point, actions, data, Qt::LeftButton, Qt::NoModifier);
+  Answers answers;
+  QDragEnterEvent enter(point, actions, data, Qt::LeftButton, modifiers);
   QApplication::sendEvent(target, &enter);
-  if (!enter.isAccepted()) return false;
-  QDragMoveEvent move(point, actions, data, Qt::LeftButton, Qt::NoModifier);
+  answers.enter = Answer(enter);
+  QDragMoveEvent move(point, actions, data, Qt::LeftButton, modifiers);
   QApplication::sendEvent(target, &move);
-  if (!move.isAccepted()) return false;
-  QDropEvent drop(QPointF(point), actions, data, Qt::LeftButton, Qt::NoModifier);
+  answers.move = Answer(move);
+  QDropEvent drop(QPointF(point), actions, data, Qt::LeftButton, modifiers);
   QApplication::sendEvent(target, &drop);
-  return drop.isAccepted();
+  answers.drop = Answer(drop);
+  return answers;
 }
 
-bool Drop(FormFixture& f, QMimeData* data) { return Drop(f.memo().viewport(), data); }
+// Drops on the text box, where a drop lands; true when every event of it was
+// accepted.
+bool Drop(FormFixture& f, QMimeData* data) {
+  const Answers answers = Drop(f.memo().viewport(), data);
+  return answers.enter != Qt::IgnoreAction && answers.move != Qt::IgnoreAction && answers.drop != Qt::IgnoreAction;
+}
 
 bool DropUriList(FormFixture& f, const QByteArray& uri_list) {
   QMimeData data;
@@ -35,11 +56,15 @@ bool DropUriList(FormFixture& f, const QByteArray& uri_list) {
   return Drop(f, &data);
 }
 
-bool DropPaths(FormFixture& f, const QStringList& paths) {
+void SetPaths(QMimeData& data, const QStringList& paths) {
   QList<QUrl> urls;
   for (const QString& path : paths) urls.append(QUrl::fromLocalFile(path));
-  QMimeData data;
   data.setUrls(urls);
+}
+
+bool DropPaths(FormFixture& f, const QStringList& paths) {
+  QMimeData data;
+  SetPaths(data, paths);
   return Drop(f, &data);
 }
 
@@ -56,6 +81,8 @@ class DropTest : public QObject {
     QTest::newRow("one file") << QStringList{"/home/u/a.txt"} << "1" << "a.txt\r\n";
     QTest::newRow("three in order") << QStringList{"/d/c.txt", "/d/a.txt", "/e/b"} << "3" << "c.txt\r\na.txt\r\nb\r\n";
     QTest::newRow("a folder") << QStringList{"/home/u/资料"} << "1" << "资料\r\n";
+    QTest::newRow("a folder ending in '/'") << QStringList{"/tmp/"} << "1" << "tmp\r\n";
+    QTest::newRow("a folder ending in '//'") << QStringList{"/home/u/资料//"} << "1" << "资料\r\n";
     QTest::newRow("the root") << QStringList{"/"} << "1" << "\r\n";
     QTest::newRow("a second byte 0x5C") << QStringList{"/资料/淺.txt"} << "1" << "淺.txt\r\n";
     QTest::newRow("outside GBK") << QStringList{"/x/ö 😀.txt"} << "1" << "ö 😀.txt\r\n";
@@ -70,6 +97,43 @@ class DropTest : public QObject {
     QVERIFY(DropPaths(f, paths));
     QCOMPARE(f.form().windowTitle(), caption);
     QCOMPARE(f.memo().text(), text);
+  }
+
+  // A source may delete its files after a move: the window takes files only
+  // as a copy, or as a link where the source offers no copy.
+  void takesFilesAsACopyOrLink_data() {
+    QTest::addColumn<int>("offered");
+    QTest::addColumn<bool>("shift");  // the source proposes the move
+    QTest::addColumn<int>("taken");
+    QTest::newRow("copy, move and link") << int(kEveryAction) << false << int(Qt::CopyAction);
+    QTest::newRow("copy, move and link, move proposed") << int(kEveryAction) << true << int(Qt::CopyAction);
+    QTest::newRow("move and copy, move proposed") << int(Qt::MoveAction | Qt::CopyAction) << true << int(Qt::CopyAction);
+    QTest::newRow("copy") << int(Qt::CopyAction) << false << int(Qt::CopyAction);
+    QTest::newRow("move and link") << int(Qt::MoveAction | Qt::LinkAction) << false << int(Qt::LinkAction);
+    QTest::newRow("link") << int(Qt::LinkAction) << false << int(Qt::LinkAction);
+    QTest::newRow("move only is refused") << int(Qt::MoveAction) << false << int(Qt::IgnoreAction);
+  }
+  void takesFilesAsACopyOrLink() {
+    QFETCH(int, offered);
+    QFETCH(bool, shift);
+    QFETCH(int, taken);
+    FormFixture f;
+    f.type(QStringLiteral("typed before"));
+    const QString caption = f.form().windowTitle();
+    QMimeData data;
+    SetPaths(data, {"/home/u/a.txt"});
+    const Answers answers = Drop(f.memo().viewport(), &data, Qt::DropActions(offered), shift ? Qt::ShiftModifier : Qt::NoModifier);
+    QCOMPARE(int(answers.enter), taken);
+    QCOMPARE(int(answers.move), taken);
+    QCOMPARE(int(answers.drop), taken);
+    if (taken == Qt::IgnoreAction) {
+      // Neither the window nor the text box took the files.
+      QCOMPARE(f.form().windowTitle(), caption);
+      QCOMPARE(f.memo().text(), QStringLiteral("typed before"));
+    } else {
+      QCOMPARE(f.form().windowTitle(), QStringLiteral("1"));
+      QCOMPARE(f.memo().text(), QStringLiteral("a.txt\r\n"));
+    }
   }
 
   void aNameThatIsNotUtf8IsReadAsGbk() {

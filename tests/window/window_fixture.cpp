@@ -22,11 +22,6 @@ FormFixture::FormFixture() {
   form_->Memo1->setFocus();
 }
 
-FormFixture::~FormFixture() {
-  form_.reset();
-  Form1 = nullptr;
-}
-
 std::string FormFixture::directory() const {
   return QFile::encodeName(folder_.path() + u'/').toStdString();
 }

@@ -19,7 +19,6 @@ namespace fanjian::testing {
 class FormFixture {
  public:
   FormFixture();
-  ~FormFixture();
 
   TForm1& form() { return *form_; }
   TMemo& memo() { return *form_->Memo1; }

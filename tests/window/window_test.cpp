@@ -5,8 +5,11 @@
 #include "window_fixture.h"
 
 #include <QGuiApplication>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QTest>
 #include <QTimer>
 
@@ -22,12 +25,27 @@ class WindowTest : public QObject {
     FormFixture f;
     QCOMPARE(f.form().windowTitle(), QStringLiteral("拖放文件获得文件名 Ctrl+T 繁转简-sabolin"));
     QCOMPARE(f.memo().text(), QString());
-    QCOMPARE(f.form().focusProxy(), &f.memo());
-    QVERIFY(f.form().windowFlags() & Qt::WindowStaysOnTopHint);
-    QVERIFY(f.form().acceptDrops());
-    QCOMPARE(f.memo().verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    QCOMPARE(f.memo().horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    QCOMPARE(f.memo().lineWrapMode(), QPlainTextEdit::WidgetWidth);
+  }
+
+  // The vertical scroll bar shows even for an empty box; a long line wraps at
+  // the box's width instead of scrolling sideways.
+  void longLinesWrapBesideAnAlwaysShownScrollBar() {
+    FormFixture f;
+    QVERIFY(f.memo().verticalScrollBar()->isVisible());
+    f.memo().setPlainText(QString(2000, u'x'));
+    QApplication::processEvents();
+    QVERIFY(f.memo().document()->firstBlock().layout()->lineCount() > 1);
+    QVERIFY(!f.memo().horizontalScrollBar()->isVisible());
+    QVERIFY(f.memo().verticalScrollBar()->isVisible());
+  }
+
+  // Form1 names the window while it exists, and nothing once it is gone.
+  void form1NamesTheWindowWhileItExists() {
+    {
+      FormFixture f;
+      QCOMPARE(Form1, &f.form());
+    }
+    QCOMPARE(Form1, nullptr);
   }
 
   void enterTypesALineBreakAndTabMovesOn() {

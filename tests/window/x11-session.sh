@@ -1,19 +1,31 @@
 #!/usr/bin/env bash
-# Runs a command on a private X server (Xvfb) with a window manager (openbox),
-# both started here and stopped when the command ends; exits with the
-# command's status.
-# Usage: x11-session.sh COMMAND [ARG...]
+# Runs a command on a private X server (Xvfb) with a window manager, both
+# started here and stopped when the command ends; exits with the command's
+# status. The command runs with QT_QPA_PLATFORM=xcb.
+# Usage: x11-session.sh [--wm openbox|icewm|xfwm4|none] COMMAND [ARG...]
+#   --wm  the window manager (default openbox); none runs the X server alone
 set -u
+
+wm=openbox
+if [ "${1:-}" = --wm ]; then
+  wm=${2:-}
+  shift 2
+fi
+case "$wm" in
+  openbox | icewm | xfwm4 | none) ;;
+  *) echo "x11-session: unknown window manager '$wm'" >&2; exit 2 ;;
+esac
 
 runtime=$(mktemp -d)
 export XDG_RUNTIME_DIR="$runtime" HOME="${HOME:-$runtime}"
-xvfb="" openbox=""
+xvfb="" manager="" bus=""
 
 stop_servers() {
-  [ -n "$openbox" ] && kill "$openbox" 2> /dev/null
+  [ -n "$manager" ] && kill "$manager" 2> /dev/null
+  [ -n "$bus" ] && kill "$bus" 2> /dev/null
   [ -n "$xvfb" ] && kill "$xvfb" 2> /dev/null
   wait 2> /dev/null
-  xvfb="" openbox=""
+  xvfb="" manager="" bus=""
 }
 cleanup() {
   stop_servers
@@ -22,10 +34,33 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-# Starts Xvfb and openbox; false when either did not come up. Xvfb picks a
-# free display itself and writes its number once it accepts connections.
+# xfwm4 keeps its settings in xfconfd, which a session bus starts for it: a
+# bus of the session's own, so that nothing outlives it.
+start_bus() {
+  local address
+  address=$(dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=3 3> "$runtime/bus.pid") || return 1
+  bus=$(cat "$runtime/bus.pid")
+  export DBUS_SESSION_BUS_ADDRESS="$address"
+}
+
+start_manager() {
+  case "$wm" in
+    openbox) openbox --sm-disable > "$runtime/wm.log" 2>&1 & ;;
+    icewm) icewm > "$runtime/wm.log" 2>&1 & ;;
+    xfwm4)
+      start_bus || return 1
+      NO_AT_BRIDGE=1 xfwm4 --compositor=off --sm-client-disable > "$runtime/wm.log" 2>&1 &
+      ;;
+  esac
+  manager=$!
+}
+
+# Starts Xvfb and the window manager; false when either did not come up.
+# Xvfb picks a free display itself and writes its number once it accepts
+# connections.
 start_servers() {
   : > "$runtime/display"
+  : > "$runtime/wm.log"
   Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3> "$runtime/display" > "$runtime/xvfb.log" 2>&1 &
   xvfb=$!
   local display="" _
@@ -40,16 +75,16 @@ start_servers() {
     return 1
   fi
   export DISPLAY=":$display"
+  [ "$wm" = none ] && return 0
 
-  openbox --sm-disable > "$runtime/openbox.log" 2>&1 &
-  openbox=$!
-  # openbox is up once it owns the window manager selection.
+  start_manager || return 1
+  # The window manager is up once it owns the window manager selection.
   for _ in $(seq 200); do
-    if ! kill -0 "$xvfb" 2> /dev/null || ! kill -0 "$openbox" 2> /dev/null; then break; fi
+    if ! kill -0 "$xvfb" 2> /dev/null || ! kill -0 "$manager" 2> /dev/null; then break; fi
     xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q 'window id' && return 0
     sleep 0.05
   done
-  echo "x11-session: openbox did not start on $DISPLAY" >&2
+  echo "x11-session: $wm did not start on $DISPLAY" >&2
   return 1
 }
 
@@ -61,7 +96,7 @@ for attempt in 1 2 3 4 5; do
     started=true
     break
   fi
-  cat "$runtime/xvfb.log" "$runtime/openbox.log" >&2
+  cat "$runtime/xvfb.log" "$runtime/wm.log" >&2
   stop_servers
   [ "$attempt" -lt 5 ] && echo "x11-session: starting again" >&2
 done

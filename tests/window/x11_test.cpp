@@ -51,9 +51,13 @@ QString Run(const QString& program, const QStringList& arguments) {
     process.kill();
     process.waitForFinished();
   }
+  // A tool that fails fails the test: what it would have reported is unknown.
   if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-    qWarning("%s %s failed: %s", qPrintable(program), qPrintable(arguments.join(u' ')),
-             process.readAllStandardError().constData());
+    const QByteArray message = QStringLiteral("%1 %2 failed: %3")
+                                   .arg(program, arguments.join(u' '),
+                                        QString::fromLocal8Bit(process.readAllStandardError()).trimmed())
+                                   .toLocal8Bit();
+    QTest::qFail(message.constData(), __FILE__, __LINE__);
   }
   return QString::fromUtf8(process.readAllStandardOutput());
 }
@@ -142,7 +146,8 @@ WId ParentWindow(WId id, bool* is_root = nullptr) {
 }
 
 // A program of its own that shows an ordinary top-level window (the drag
-// source, which drags `files` when pressed).
+// source, which drags `files` when pressed; drag_source's options may come
+// first).
 class OtherWindow {
  public:
   OtherWindow(const QRect& geometry, const QStringList& files = {}) {
@@ -177,6 +182,23 @@ class OtherWindow {
   QProcess process_;
   WId id_ = 0;
   QString output_;
+};
+
+// Counts the drag-enter events that reach a widget, to show that a drag got
+// there.
+class DragEnterCounter : public QObject {
+ public:
+  explicit DragEnterCounter(QWidget* widget) { widget->installEventFilter(this); }
+  int count() const { return count_; }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::DragEnter) ++count_;
+    return false;
+  }
+
+ private:
+  int count_ = 0;
 };
 
 // What the test saw of the message box while it was open.
@@ -234,6 +256,23 @@ class X11Test : public QObject {
     return seen;
   }
 
+  // Drags from the middle of `source` onto the text box with the mouse, and
+  // drops there.
+  void dragOntoTheTextBox(const OtherWindow& source) {
+    const QPoint from = ClientRect(source.id()).center();
+    const QPoint to = ClientRect(formId()).topLeft() + form_->Memo1->geometry().center();
+    QStringList moves{"mousemove", "--sync", QString::number(from.x()), QString::number(from.y()),
+                      "sleep", "0.3", "mousedown", "1", "sleep", "0.3"};
+    // The drag starts on the way and the exchange with the window begins
+    // only with pointer motion over it: move in steps.
+    for (int step = 1; step <= 5; ++step) {
+      const QPoint at = from + (to - from) * step / 5;
+      moves += {"mousemove", QString::number(at.x()), QString::number(at.y()), "sleep", "0.3"};
+    }
+    moves += {"mousemove", QString::number(to.x() + 3), QString::number(to.y() + 3), "sleep", "0.3", "mouseup", "1"};
+    Run(QStringLiteral("xdotool"), moves);
+  }
+
   // An ordinary window of another program is activated, then the form.
   void activateOtherThenForm(const OtherWindow& other) {
     activate(other.id());
@@ -269,7 +308,6 @@ class X11Test : public QObject {
 
   void cleanup() {
     form_.reset();
-    Form1 = nullptr;
     folder_.reset();
   }
 
@@ -386,24 +424,31 @@ class X11Test : public QObject {
     QVERIFY(source.id() != 0);
     QTRY_VERIFY(WindowState(formId()).contains(u"_NET_WM_STATE_ABOVE"));
 
-    const QPoint from = ClientRect(source.id()).center();
-    const QPoint to = ClientRect(formId()).topLeft() + form_->Memo1->geometry().center();
-    QStringList moves{"mousemove", "--sync", QString::number(from.x()), QString::number(from.y()),
-                      "sleep", "0.3", "mousedown", "1", "sleep", "0.3"};
-    // The drag starts on the way and the exchange with the window begins
-    // only with pointer motion over it: move in steps.
-    for (int step = 1; step <= 5; ++step) {
-      const QPoint at = from + (to - from) * step / 5;
-      moves += {"mousemove", QString::number(at.x()), QString::number(at.y()), "sleep", "0.3"};
-    }
-    moves += {"mousemove", QString::number(to.x() + 3), QString::number(to.y() + 3), "sleep", "0.3", "mouseup", "1"};
-    Run(QStringLiteral("xdotool"), moves);
+    dragOntoTheTextBox(source);
 
     QTRY_COMPARE(form_->windowTitle(), QStringLiteral("3"));
     QCOMPARE(form_->Memo1->text(), QStringLiteral("a.txt\r\n淺.txt\r\nfolder\r\n"));
     QTRY_COMPARE(WindowName(formId()), QStringLiteral("3"));
     // The source saw its drag end in a copy.
     QTRY_VERIFY(source.output().contains(QStringLiteral("drag ended: %1").arg(int(Qt::CopyAction))));
+  }
+
+  // A source that offers only a move may delete its files after the drop:
+  // the window refuses it, and the text box does not take it either.
+  void dragOfferingOnlyAMoveIsRefused() {
+    const QString file = folder_->filePath(QStringLiteral("a.txt"));
+    QFile(file).open(QIODevice::WriteOnly);
+    OtherWindow source(QRect(40, 460, 320, 240), {QStringLiteral("--move-only"), file});
+    QVERIFY(source.id() != 0);
+    QTRY_VERIFY(WindowState(formId()).contains(u"_NET_WM_STATE_ABOVE"));
+
+    DragEnterCounter entered(form_->Memo1->viewport());
+    dragOntoTheTextBox(source);
+    QTRY_VERIFY(source.output().contains(QStringLiteral("drag ended: ")));
+    QVERIFY2(entered.count() > 0, "the drag did not reach the text box");
+    QCOMPARE(source.output().trimmed(), QStringLiteral("drag ended: %1").arg(int(Qt::IgnoreAction)));
+    QCOMPARE(form_->windowTitle(), kCaption);
+    QCOMPARE(form_->Memo1->text(), QString());
   }
 };
 

@@ -53,10 +53,34 @@ check "message on a console" "不在.txt 文件不存在！" "$(on_console $wine
 printf '乾乾' > "$work/in2.txt"
 check "result on a console" "干干" "$(on_console $wine "$program" --table "$work/Big5_GB.txt" "$work/in2.txt")"
 
-# -o writes through a temporary file beside OUT and replaces it.
+# -o writes through a temporary file beside OUT and replaces it; a device
+# is written in place; a folder is no OUT.
 printf 'old' > "$work/out.txt"
 convert -o "$work/out.txt" "$work/in.txt"; rc=$?
 check "-o replaces OUT" "0 干" "$rc $(cat "$work/out.txt")"
+convert -o NUL "$work/in.txt"; rc=$?
+check "-o NUL" 0 "$rc"
+mkdir "$work/folder"
+err=$(convert -o "$work/folder" "$work/in.txt" 2>&1); rc=$?
+check "-o a folder" "1 fanjian-convert: $work/folder: $($wine "$helper" error 5)" "$rc $err"
+rmdir "$work/folder"
+long=$(printf 'n%.0s' $(seq 246)).txt
+convert -o "$work/$long" "$work/in.txt"; rc=$?
+check "-o a name of 250 characters" "0 干" "$rc $(cat "$work/$long")"
+rm -f "$work/$long"
 check "no temporary file beside OUT" "Big5_GB.txt fanjian-convert.exe hold in.txt in2.txt locked out.txt" "$(cd "$work" && echo *)"
+
+# Ctrl+C while -o waits for input: the temporary file goes (the system
+# removes it as the program ends), and OUT stays.
+mkfifo "$work/slow"
+exec 4<> "$work/slow"
+env --default-signal=INT $wine "$work/fanjian-convert.exe" -o "$work/out.txt" < "$work/slow" & pid=$!
+for _ in $(seq 100); do [ -n "$(find "$work" -name 'out.txt.*')" ] && break; sleep 0.1; done
+check "Ctrl+C: temporary file made" yes "$([ -n "$(find "$work" -name 'out.txt.*')" ] && echo yes)"
+kill -INT "$pid"; wait "$pid" 2> /dev/null
+for _ in $(seq 50); do [ -z "$(find "$work" -name 'out.txt.*')" ] && break; sleep 0.1; done
+check "Ctrl+C: OUT kept, temporary file gone" "干 " "$(cat "$work/out.txt") $(find "$work" -name 'out.txt.*')"
+exec 4>&-
+rm "$work/slow"
 
 finish

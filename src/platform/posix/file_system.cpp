@@ -74,7 +74,7 @@ std::vector<std::string> DirectoryEntryNames(const Path& folder) {
   return names;
 }
 
-Path ExecutableDirectory() {
+Path ExecutablePath() {
   std::string buffer(4096, '\0');
   for (;;) {
     ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
@@ -83,10 +83,15 @@ Path ExecutableDirectory() {
     }
     if (static_cast<std::size_t>(length) < buffer.size()) {
       buffer.resize(static_cast<std::size_t>(length));
-      return Path(buffer.substr(0, buffer.rfind('/') + 1));
+      return Path(buffer);
     }
     buffer.resize(buffer.size() * 2);
   }
+}
+
+Path ExecutableDirectory() {
+  const std::string path = ExecutablePath().native();
+  return Path(path.substr(0, path.rfind('/') + 1));
 }
 
 Path UserConfigFolder() {

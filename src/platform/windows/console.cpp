@@ -52,7 +52,10 @@ void WriteBytes(HANDLE handle, std::string_view bytes, const std::string& name) 
 }  // namespace
 
 std::size_t WriteStandard(DWORD which, std::string_view utf8, const std::string& name) {
-  HANDLE handle = ::GetStdHandle(which);
+  return WriteText(::GetStdHandle(which), utf8, name);
+}
+
+std::size_t WriteText(HANDLE handle, std::string_view utf8, const std::string& name) {
   if (handle == nullptr) {  // the program was started without this handle
     ::SetLastError(ERROR_INVALID_HANDLE);
     ThrowWriteError(name);

@@ -99,7 +99,7 @@ std::vector<std::string> DirectoryEntryNames(const Path& folder) {
   return names;
 }
 
-Path ExecutableDirectory() {
+Path ExecutablePath() {
   std::wstring buffer(MAX_PATH, L'\0');
   for (;;) {
     const DWORD length = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
@@ -108,10 +108,15 @@ Path ExecutableDirectory() {
     }
     if (length < buffer.size()) {
       buffer.resize(length);
-      return Path(buffer.substr(0, buffer.find_last_of(L"\\/:") + 1));
+      return Path(buffer);
     }
     buffer.resize(buffer.size() * 2);  // cut: try a larger buffer
   }
+}
+
+Path ExecutableDirectory() {
+  const std::wstring path = ExecutablePath().native();
+  return Path(path.substr(0, path.find_last_of(L"\\/:") + 1));
 }
 
 // The table lives next to the .exe: Windows has no other table folders.

@@ -12,6 +12,7 @@ namespace fanjian::platform {
 namespace {
 
 constexpr std::size_t kFlushBytes = 1 << 16;
+constexpr std::size_t kMaxNameUnits = 255;  // of one part of a path
 
 std::runtime_error SystemError(const std::string& what, DWORD error = ::GetLastError()) {
   return std::runtime_error(what + ": " + SystemErrorText(error));
@@ -20,25 +21,57 @@ std::runtime_error SystemError(const std::string& what, DWORD error = ::GetLastE
 HANDLE AsHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 std::intptr_t FromHandle(HANDLE handle) { return reinterpret_cast<std::intptr_t>(handle); }
 
-// Writes all of `bytes` to `file`; throws with `what` on failure.
-void WriteAll(HANDLE file, std::string_view bytes, const std::string& what) {
-  while (!bytes.empty()) {
-    const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
-    DWORD written = 0;
-    if (!::WriteFile(file, bytes.data(), piece, &written, nullptr)) throw SystemError(what);
-    if (written == 0) throw SystemError(what, ERROR_WRITE_FAULT);
-    bytes.remove_prefix(written);
+bool IsOpen(HANDLE handle) {
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return false;
+  ::SetLastError(NO_ERROR);
+  return ::GetFileType(handle) != FILE_TYPE_UNKNOWN || ::GetLastError() == NO_ERROR;
+}
+
+// Marks an open file to be deleted when its last handle closes, or takes the
+// mark back. The system then removes a temporary file however the program
+// ends: an error, Ctrl+C, a kill.
+bool SetDeleteOnClose(HANDLE file, bool remove) {
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = remove;
+  return ::SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != 0;
+}
+
+// The file that `path` names once its links are followed: the path itself
+// unless it is a link (a reparse point) whose target can be found.
+Path ResolveLinks(const Path& path) {
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return path;
+  Handle file(::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!file.valid()) return path;
+  std::wstring target(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = ::GetFinalPathNameByHandleW(file.get(), target.data(), static_cast<DWORD>(target.size()),
+                                                     FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length == 0) return path;
+    if (length < target.size()) {
+      target.resize(length);
+      return Path(target);
+    }
+    target.resize(length);
   }
 }
 
-// A name beside `path` for the new file: the path and a few random letters.
-std::wstring TemporaryName(const std::wstring& path, unsigned attempt) {
+// "<name>.xxxxxx" with random letters, the name cut (never inside a
+// surrogate pair) so that the whole fits the limit on a part of a path.
+std::wstring TemporaryName(std::wstring name, unsigned attempt) {
+  constexpr std::size_t kSuffix = 7;
+  if (name.size() > kMaxNameUnits - kSuffix) {
+    std::size_t cut = kMaxNameUnits - kSuffix;
+    if (IS_LOW_SURROGATE(name[cut])) --cut;
+    name.resize(cut);
+  }
   LARGE_INTEGER now{};
   ::QueryPerformanceCounter(&now);
   unsigned long long seed = static_cast<unsigned long long>(now.QuadPart) * 6364136223846793005ULL +
                             ::GetCurrentProcessId() * 1442695040888963407ULL + attempt;
-  std::wstring name = path + L".";
-  for (int i = 0; i < 6; ++i) {
+  name += L'.';
+  for (std::size_t i = 1; i < kSuffix; ++i) {
     seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
     name += L"abcdefghijklmnopqrstuvwxyz0123456789"[(seed >> 33) % 36];
   }
@@ -47,8 +80,18 @@ std::wstring TemporaryName(const std::wstring& path, unsigned attempt) {
 
 }  // namespace
 
-InputFile::InputFile()
-    : handle_(FromHandle(::GetStdHandle(STD_INPUT_HANDLE))), owned_(false), name_("standard input") {}
+ClosedStandardStreams GuardStandardStreams() {
+  // Windows gives no new file a standard stream's place: telling which are
+  // missing is enough.
+  return {!IsOpen(::GetStdHandle(STD_INPUT_HANDLE)), !IsOpen(::GetStdHandle(STD_OUTPUT_HANDLE)),
+          !IsOpen(::GetStdHandle(STD_ERROR_HANDLE))};
+}
+
+InputFile::InputFile(const ClosedStandardStreams& closed)
+    : handle_(FromHandle(::GetStdHandle(STD_INPUT_HANDLE))),
+      owned_(false),
+      closed_(closed.input),
+      name_("standard input") {}
 
 InputFile::InputFile(const Path& path) : handle_(-1), owned_(true), name_(PathText(path)) {
   HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
@@ -61,71 +104,108 @@ InputFile::~InputFile() {
   if (owned_) ::CloseHandle(AsHandle(handle_));
 }
 
-std::size_t InputFile::Read(char* buffer, std::size_t size) {
-  HANDLE file = AsHandle(handle_);
-  if (file == nullptr) throw SystemError(name_, ERROR_INVALID_HANDLE);  // started without one
+std::size_t InputFile::Read(std::span<char> buffer) {
+  if (closed_) throw SystemError(name_, ERROR_INVALID_HANDLE);
   DWORD got = 0;
-  const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
-  if (::ReadFile(file, buffer, wanted, &got, nullptr)) return got;
+  const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(buffer.size(), 1u << 30));
+  if (::ReadFile(AsHandle(handle_), buffer.data(), wanted, &got, nullptr)) return got;
   const DWORD error = ::GetLastError();
   if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;  // the writer has closed its end
   throw SystemError(name_, error);
 }
 
-void StdoutSink::Write(std::string_view bytes) {
+bool InputFile::Ready() {
+  if (closed_) return true;  // the next read fails at once
+  HANDLE input = AsHandle(handle_);
+  if (::GetFileType(input) != FILE_TYPE_PIPE) return true;  // a file, a device, a console
+  DWORD available = 0;
+  if (::PeekNamedPipe(input, nullptr, 0, nullptr, &available, nullptr)) return available > 0;
+  // At its end the read returns at once. A pipe that cannot be asked (Wine's
+  // pipes from the Unix side) may make the read wait: what is converted so
+  // far goes out first.
+  return ::GetLastError() == ERROR_BROKEN_PIPE;
+}
+
+void StandardOutput::Write(std::string_view bytes) {
   buffer_.append(bytes);
   if (buffer_.size() >= kFlushBytes) Flush();
 }
 
-void StdoutSink::Flush() {
+void StandardOutput::Flush() {
+  if (buffer_.empty()) return;
+  if (closed_) throw SystemError("standard output", ERROR_INVALID_HANDLE);
   // A console takes whole characters only; the start of a cut one waits.
   buffer_.erase(0, WriteStandard(STD_OUTPUT_HANDLE, buffer_, "standard output"));
 }
 
-ReplacingFile::ReplacingFile(const Path& path) : path_(path) {
+OutputFile::OutputFile(const Path& path) : path_(path) {
+  const DWORD attributes = ::GetFileAttributesW(path_.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    throw SystemError(PathText(path_), ERROR_ACCESS_DENIED);  // as Windows says when a folder is opened to write
+  }
+  if (attributes != INVALID_FILE_ATTRIBUTES || path_.native().starts_with(L"\\\\.\\")) {
+    // A device or a pipe (NUL, CON, \\.\pipe\...) is written in place.
+    HANDLE file = ::CreateFileW(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE && ::GetFileType(file) != FILE_TYPE_DISK) {
+      handle_ = FromHandle(file);
+      return;
+    }
+    if (file != INVALID_HANDLE_VALUE) ::CloseHandle(file);
+  }
+  OpenTemporary(ResolveLinks(path_));
+}
+
+void OutputFile::OpenTemporary(const Path& target) {
+  target_ = target;
+  const Path folder = target.has_parent_path() ? target.parent_path() : Path(L".");
   for (unsigned attempt = 0;; ++attempt) {
-    std::wstring name = TemporaryName(path_.native(), attempt);
-    HANDLE file = ::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const Path name = folder / TemporaryName(target.filename().native(), attempt);
+    HANDLE file = ::CreateFileW(name.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
       handle_ = FromHandle(file);
       temporary_ = name;
+      SetDeleteOnClose(file, true);
       return;
     }
     const DWORD error = ::GetLastError();
     if ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) || attempt >= 100) {
-      throw SystemError(PathText(path_), error);
+      throw SystemError("cannot create a temporary file in the folder " + FullPathText(folder), error);
     }
   }
 }
 
-ReplacingFile::~ReplacingFile() {
-  if (handle_ != -1) {
-    ::CloseHandle(AsHandle(handle_));
-    ::DeleteFileW(temporary_.c_str());
-  }
+OutputFile::~OutputFile() {
+  if (owned_ && handle_ != -1) ::CloseHandle(AsHandle(handle_));
+  if (!temporary_.empty()) ::DeleteFileW(temporary_.c_str());  // where the mark could not be set
 }
 
-void ReplacingFile::Write(std::string_view bytes) {
+void OutputFile::Write(std::string_view bytes) {
   buffer_.append(bytes);
   if (buffer_.size() >= kFlushBytes) Flush();
 }
 
-void ReplacingFile::Flush() {
-  WriteAll(AsHandle(handle_), buffer_, PathText(path_));
-  buffer_.clear();
+void OutputFile::Flush() {
+  // A console written in place takes whole characters only.
+  buffer_.erase(0, WriteText(AsHandle(handle_), buffer_, PathText(path_)));
 }
 
-void ReplacingFile::Commit() {
+void OutputFile::Commit() {
   Flush();
   Handle file(AsHandle(handle_));
   handle_ = -1;
-  if (!::FlushFileBuffers(file.get()) || !file.Close() ||
-      !::MoveFileExW(temporary_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    const DWORD error = ::GetLastError();
-    file.Close();
-    ::DeleteFileW(temporary_.c_str());
-    throw SystemError(PathText(path_), error);
+  if (temporary_.empty()) {
+    if (!file.Close()) throw SystemError(PathText(path_));
+    return;
   }
+  if (!::FlushFileBuffers(file.get()) || !SetDeleteOnClose(file.get(), false) || !file.Close()) {
+    throw SystemError(PathText(path_));
+  }
+  if (!::MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    throw SystemError(PathText(path_));
+  }
+  temporary_.clear();
 }
 
 }  // namespace fanjian::platform

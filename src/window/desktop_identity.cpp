@@ -1,0 +1,17 @@
+#include "window/desktop_identity.h"
+
+#include <QApplication>
+#include <QIcon>
+
+namespace fanjian {
+
+void SetDesktopIdentity() {
+  QGuiApplication::setDesktopFileName(QStringLiteral("fanjian"));
+  // The icon's sizes are built in (made from fanjian.svg at build time), so
+  // that it shows before the program is installed and without an SVG plugin.
+  QIcon icon;
+  for (int size : {16, 24, 32, 48, 64, 128}) icon.addFile(QStringLiteral(":/icons/%1.png").arg(size), QSize(size, size));
+  QApplication::setWindowIcon(icon);
+}
+
+}  // namespace fanjian
