@@ -45,7 +45,8 @@ class AnsiCodePage {
   void AppendForm(AnsiString& out, char16_t unit) const;
   AnsiString Encode(std::u16string_view wide) const;
 
-  // Decodes the whole string at once; undecodable bytes become U+FFFD.
+  // Decodes the whole string at once; undecodable bytes become U+FFFD (ICU)
+  // or what Windows gives for them (Wine: "?").
   WideString Decode(std::string_view ansi) const;
 
   // Upper-cases ANSI text in place: ASCII a-z, and double-byte characters
