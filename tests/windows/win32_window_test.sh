@@ -106,8 +106,11 @@ case "$(window_state "$window")" in *_NET_WM_STATE_ABOVE*) check "always on top"
 # Another program's ordinary window, activated over it: the window stays above.
 mkdir "$work/files" "$work/files/folder"
 printf 'x' > "$work/files/a.txt"; printf 'x' > "$work/files/淺 ö.txt"
+# A path far longer than 254 bytes: its name is listed whole all the same.
+deep=$work/files/$(printf 'd%.0s' $(seq 100))/$(printf 'e%.0s' $(seq 100))/$(printf 'f%.0s' $(seq 100))
+mkdir -p "$deep"; printf 'x' > "$deep/深.txt"
 "$drag_source" --title "other program" --geometry 40,460,320,240 \
-  "$work/files/a.txt" "$work/files/淺 ö.txt" "$work/files/folder" > "$work/drag.log" 2>&1 &
+  "$work/files/a.txt" "$work/files/淺 ö.txt" "$work/files/folder" "$deep/深.txt" > "$work/drag.log" 2>&1 &
 pids+=("$!")
 other=$(timeout 20 xdotool search --sync --onlyvisible --name '^other program$' | head -1)
 xdotool windowactivate --sync "$other" 2> /dev/null
@@ -204,8 +207,8 @@ check "text kept after the error" "乾" "$(copy_text)"
 xdotool key --clearmodifiers ctrl+t
 check "Ctrl+T after the error" "干" "$(copy_text)"
 
-# A real drop from another program: three items, one named in Chinese with
-# a space and ö, one a folder.
+# A real drop from another program: four items, one named in Chinese with
+# a space and ö, one a folder, one at the end of a long path.
 read -r ox oy ow oh < <(geometry "$other")
 read -r wx wy ww wh < <(geometry "$window")
 from_x=$((ox + ow / 2)) from_y=$((oy + oh / 2)) to_x=$((wx + ww / 2)) to_y=$((wy + wh / 2))
@@ -215,10 +218,10 @@ for step in 1 2 3 4 5; do
 done
 moves+=(mousemove $((to_x + 3)) $((to_y + 3)) sleep 0.3 mouseup 1)
 xdotool "${moves[@]}"
-wait_for 10 sh -c "[ \"\$(xprop -id $window -notype _NET_WM_NAME | sed -n 's/^[^\"]*\"\\(.*\\)\"\$/\\1/p')\" = 3 ]"
-check "drop: the count in the caption" "3" "$(window_name "$window")"
+wait_for 10 sh -c "[ \"\$(xprop -id $window -notype _NET_WM_NAME | sed -n 's/^[^\"]*\"\\(.*\\)\"\$/\\1/p')\" = 4 ]"
+check "drop: the count in the caption" "4" "$(window_name "$window")"
 xdotool windowactivate --sync "$window" 2> /dev/null; sleep 0.3
-check "drop: the names" $'a.txt\n淺 ö.txt\nfolder' "$(copy_text)"
+check "drop: the names" $'a.txt\n淺 ö.txt\nfolder\n深.txt' "$(copy_text)"
 
 # Closing with the window manager ends the program with status 0.
 wmctrl -i -c "$window"
