@@ -150,6 +150,11 @@ repeated=$(copy_text | wc -c)  # 3 bytes a character: one key-down gives 6
 [ "$repeated" -ge 24 ] && check "Ctrl+T held repeats" ok ok || check "Ctrl+T held repeats: bytes" "24 or more" "$repeated"
 echo "Ctrl+T held for 1.2 s: $((repeated / 3)) characters"
 
+# No length limit: the EDIT control's own would stop a paste at 32,767.
+long_text=$(for _ in $(seq 1000); do printf '%099d\n' 0; done)
+paste_text "$long_text"
+check "a paste of 100,000 characters" "$(printf '%s' "$long_text" | wc -c)" "$(copy_text | wc -c)"
+
 # Tab is never typed: the text box keeps the focus.
 paste_text 'ab'
 xdotool key --clearmodifiers End Tab shift+Tab c
