@@ -108,7 +108,13 @@ std::size_t InputFile::Read(std::span<char> buffer) {
   if (closed_) throw SystemError(name_, ERROR_INVALID_HANDLE);
   DWORD got = 0;
   const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(buffer.size(), 1u << 30));
-  if (::ReadFile(AsHandle(handle_), buffer.data(), wanted, &got, nullptr)) return got;
+  if (::ReadFile(AsHandle(handle_), buffer.data(), wanted, &got, nullptr)) {
+    // A console gives a line at a time; one that begins with Ctrl+Z ends
+    // the input, as for every Windows program.
+    DWORD mode = 0;
+    if (got > 0 && buffer[0] == '\x1A' && ::GetConsoleMode(AsHandle(handle_), &mode)) return 0;
+    return got;
+  }
   const DWORD error = ::GetLastError();
   if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;  // the writer has closed its end
   throw SystemError(name_, error);
