@@ -17,6 +17,8 @@
 #include <QClipboard>
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryFile>
 #include <QTest>
 
 #include <benchmark/benchmark.h>
@@ -25,6 +27,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 
@@ -107,7 +110,7 @@ QString BenchText(qsizetype bytes) {
   return QString::fromUtf8(text);
 }
 
-long ResidentKilobytes() {
+double ResidentMegabytes() {
   std::FILE* status = std::fopen("/proc/self/status", "r");
   if (!status) return -1;
   long kilobytes = -1;
@@ -116,7 +119,7 @@ long ResidentKilobytes() {
     if (std::sscanf(line, "VmRSS: %ld", &kilobytes) == 1) break;
   }
   std::fclose(status);
-  return kilobytes;
+  return static_cast<double>(kilobytes) / 1024.0;
 }
 
 // The main window, shown and focused, with its paint events counted.
@@ -167,9 +170,13 @@ class Window : public QObject {
   int paints_ = 0;
 };
 
-void SetCounters(benchmark::State& state, const QString& text) {
+void CountMegabytes(benchmark::State& state, const QString& text) {
   state.counters["MB"] = static_cast<double>(text.toUtf8().size()) / 1e6;
-  state.counters["rss_MB"] = static_cast<double>(ResidentKilobytes()) / 1024.0;
+}
+
+// The box's text with the line breaks it was pasted with.
+QString PastedForm(const TMemo& memo) {
+  return memo.text().replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
 void Expect(benchmark::State& state, bool condition, const char* what) {
@@ -185,8 +192,8 @@ void BM_CtrlT(benchmark::State& state) {
     state.ResumeTiming();
     window.press(Qt::Key_T);
   }
-  Expect(state, window.memo().document()->isUndoAvailable() && window.memo().text() != text, "Ctrl+T changed nothing");
-  SetCounters(state, text);
+  Expect(state, PastedForm(window.memo()) != text, "Ctrl+T changed nothing");
+  CountMegabytes(state, text);
 }
 
 void BM_CtrlZAfterCtrlT(benchmark::State& state) {
@@ -199,10 +206,8 @@ void BM_CtrlZAfterCtrlT(benchmark::State& state) {
     state.ResumeTiming();
     window.press(Qt::Key_Z);
   }
-  QString restored = window.memo().text();
-  restored.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  Expect(state, restored == text, "Ctrl+Z did not restore the text");
-  SetCounters(state, text);
+  Expect(state, PastedForm(window.memo()) == text, "Ctrl+Z did not restore the text");
+  CountMegabytes(state, text);
 }
 
 // Ctrl+A and Ctrl+C, and the clipboard's text read back as another program
@@ -225,9 +230,10 @@ void BM_CopyPasted(benchmark::State& state) {
   }
   Expect(state, copied, "the clipboard does not hold the text");
   QGuiApplication::clipboard()->clear();
-  SetCounters(state, text);
+  CountMegabytes(state, text);
 }
 
+// Ctrl+T, then Ctrl+A and Ctrl+C until the clipboard holds the result.
 void BM_CopyAfterCtrlT(benchmark::State& state) {
   const QString text = BenchText(state.range(0) * 1'000'000);
   Window window;
@@ -241,38 +247,76 @@ void BM_CopyAfterCtrlT(benchmark::State& state) {
   }
   Expect(state, copied, "the clipboard does not hold the text");
   QGuiApplication::clipboard()->clear();
-  SetCounters(state, text);
+  CountMegabytes(state, text);
 }
 
-// One Ctrl+T with nothing but the window holding the text: the resident
-// size after the paste and after the Ctrl+T.
-void BM_MemoryAfterCtrlT(benchmark::State& state) {
+constexpr auto kMeasureResident = "--resident-after-ctrl-t";
+
+// Run in a process of its own, which holds nothing but the window: pastes
+// the text of the file at `path`, presses Ctrl+T and prints the resident
+// size after each, in megabytes.
+int MeasureResident(const char* path) {
   Window window;
-  double megabytes = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    {
-      const QString text = BenchText(state.range(0) * 1'000'000);
-      megabytes = static_cast<double>(text.toUtf8().size()) / 1e6;
-      window.paste(text);
-    }
-    state.counters["rss_pasted_MB"] = static_cast<double>(ResidentKilobytes()) / 1024.0;
-    state.ResumeTiming();
-    window.press(Qt::Key_T);
+  {
+    QFile file(QFile::decodeName(path));
+    if (!file.open(QIODevice::ReadOnly)) return 1;
+    window.paste(QString::fromUtf8(file.readAll()));
   }
-  state.counters["MB"] = megabytes;
-  state.counters["rss_MB"] = static_cast<double>(ResidentKilobytes()) / 1024.0;
+  const double pasted = ResidentMegabytes();
+  window.press(Qt::Key_T);
+  std::printf("%.1f %.1f\n", pasted, ResidentMegabytes());
+  return 0;
 }
 
-void Sizes(benchmark::internal::Benchmark* benchmark) {
-  benchmark->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+// The window's resident size after a paste and after the Ctrl+T that
+// follows, each run in a new process; the time is that of the whole process.
+void BM_MemoryAfterCtrlT(benchmark::State& state) {
+  QTemporaryFile file;
+  if (!file.open()) return state.SkipWithError("cannot write the text");
+  const QByteArray text = BenchText(state.range(0) * 1'000'000).toUtf8();
+  file.write(text);
+  file.close();
+  state.counters["MB"] = static_cast<double>(text.size()) / 1e6;
+  for (auto _ : state) {
+    QProcess measure;
+    measure.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    measure.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kMeasureResident), file.fileName()});
+    const bool finished = measure.waitForFinished(-1) && measure.exitCode() == 0;
+    const QList<QByteArray> sizes = measure.readAllStandardOutput().trimmed().split(' ');
+    if (!finished || sizes.size() != 2) return state.SkipWithError("the measuring process failed");
+    state.counters["pasted_rss_MB"] = sizes[0].toDouble();
+    state.counters["rss_MB"] = sizes[1].toDouble();
+  }
 }
-// First, while the process holds nothing of the others.
-BENCHMARK(BM_MemoryAfterCtrlT)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_CtrlT)->Apply(Sizes);
-BENCHMARK(BM_CtrlZAfterCtrlT)->Apply(Sizes);
-BENCHMARK(BM_CopyPasted)->Apply(Sizes);
-BENCHMARK(BM_CopyAfterCtrlT)->Apply(Sizes);
+
+// Each run pastes its text anew, which takes longer than most of what is
+// measured: a fixed number of runs for each size.
+void Register(const char* name, void (*function)(benchmark::State&)) {
+  constexpr struct {
+    int megabytes;
+    int runs;
+  } kSizes[] = {{1, 20}, {10, 5}, {20, 3}};
+  for (const auto& size : kSizes) {
+    benchmark::RegisterBenchmark(name, function)
+        ->Arg(size.megabytes)
+        ->Iterations(size.runs)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+  }
+}
+
+const bool registered = [] {
+  benchmark::RegisterBenchmark("BM_MemoryAfterCtrlT", BM_MemoryAfterCtrlT)
+      ->Arg(20)
+      ->Iterations(1)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  Register("BM_CtrlT", BM_CtrlT);
+  Register("BM_CtrlZAfterCtrlT", BM_CtrlZAfterCtrlT);
+  Register("BM_CopyPasted", BM_CopyPasted);
+  Register("BM_CopyAfterCtrlT", BM_CopyAfterCtrlT);
+  return true;
+}();
 
 }  // namespace
 }  // namespace fanjian
@@ -291,6 +335,7 @@ int main(int argc, char** argv) {
                  table.c_str());
     return 1;
   }
+  if (argc == 3 && std::strcmp(argv[1], fanjian::kMeasureResident) == 0) return fanjian::MeasureResident(argv[2]);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -22,14 +22,14 @@ class FollowedPosition {
  public:
   explicit FollowedPosition(qsizetype position) : before_(position) {}
 
-  // `change` has just been made at `from`, inserting `inserted` characters;
-  // `shift` is how far the changes before it moved the text.
-  void pass(const LineChange& change, qsizetype from, qsizetype inserted, qsizetype shift) {
+  // `change` has just been made, inserting `inserted` characters; `shift` is
+  // how far the changes before it moved the text.
+  void pass(const LineChange& change, qsizetype shift, qsizetype inserted) {
     if (placed_) return;
     if (before_ <= change.position) {
       place(before_ + shift);
     } else if (before_ < change.position + change.removed) {
-      place(from + std::min(before_ - change.position, inserted));
+      place(change.position + shift + std::min(before_ - change.position, inserted));
     }
   }
 
@@ -131,8 +131,8 @@ void TMemo::replaceText(QStringView current, QStringView text) {
     // The document copies the new characters; `text` outlives the call.
     edit.insertText(QString::fromRawData(text.constData() + change.start, change.length), format);
     const qsizetype inserted = edit.position() - from;
-    anchor.pass(change, from, inserted, shift);
-    position.pass(change, from, inserted, shift);
+    anchor.pass(change, shift, inserted);
+    position.pass(change, shift, inserted);
     shift += inserted - change.removed;
   }
   edit.endEditBlock();
