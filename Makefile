@@ -93,6 +93,8 @@ bench:
 	cmake --build $(BUILD)-bench -j $(JOBS)
 	$(BUILD)-bench/bench/conversion_bench
 	$(BUILD)-bench/bench/drop_bench
+	@if [ ! -e $(BUILD)-bench/bench/Big5_GB.txt ]; then scripts/make-table $(BUILD)-bench/bench/Big5_GB.txt; fi
+	$(BUILD)-bench/bench/window_bench
 	bench/compare-opencc.sh $(BUILD)-bench/src/tools/fanjian-convert
 
 clean:

@@ -94,9 +94,10 @@ void TForm1::ActSelectAllExecute() {
 void TForm1::ActBig5GBExecute() {
   CommitInputMethod(*Memo1);
   CommandResult result;
+  QString text;
   {
     BusyCursor busy;
-    const QString text = Memo1->text();
+    text = Memo1->text();
     result = RunConversionCommand(Application::instance()->executableDirectory(), View(text));
   }
   if (result.missing_table_message) {
@@ -104,7 +105,7 @@ void TForm1::ActBig5GBExecute() {
     return;
   }
   BusyCursor busy;
-  Memo1->setText(FromWide(result.text));  // leaves the box alone when nothing changed
+  Memo1->replaceText(text, QStringView(result.text));  // only the lines that changed, if any
 }
 
 void TForm1::WMDropFiles(const QList<QByteArray>& paths) {

@@ -5,6 +5,9 @@
 
 #include <QPlainTextEdit>
 #include <QString>
+#include <QStringView>
+
+class QMimeData;
 
 namespace fanjian {
 
@@ -17,14 +20,22 @@ class TMemo : public QPlainTextEdit {
   // The whole text, every character as typed (no-break spaces included),
   // lines joined by CR LF.
   QString text() const;
-  // Replaces the whole text as one undo step. Nothing happens when `text`
-  // equals the current text, so caret, selection and undo history stay.
-  void setText(const QString& text);
+  // Gives the box `text`, as replaceText does.
+  void setText(QStringView text);
+  // Changes the text from `current`, which is what text() gives now, to
+  // `text`: only the lines that differ are replaced, all as one undo step.
+  // The caret, the selection and the scroll position stay where they were,
+  // an end inside a replaced part moving with it. Nothing happens when the
+  // text stays the same, so caret, selection and undo history stay.
+  void replaceText(QStringView current, QStringView text);
 
  protected:
   // Tab and Shift+Tab move the focus and are never typed, even when no other
   // control can take the focus.
   void keyPressEvent(QKeyEvent* event) override;
+  // A copy or drag of the selection gives its plain text only, line breaks
+  // as LF and no-break spaces kept.
+  QMimeData* createMimeDataFromSelection() const override;
 };
 
 }  // namespace fanjian
