@@ -4,16 +4,11 @@
 # the programs run from there with the table the package ships.
 # Usage: deb_test.sh BUILD_DIR VERSION
 set -u
+. "$(dirname "$0")/../shell_check.sh"
 build=$(realpath "$1")
 version=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-pass() { echo "PASS: $*"; }
 
 if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" > "$work/cpack.log" 2>&1; then
   cat "$work/cpack.log"
@@ -59,4 +54,4 @@ for page in fanjian fanjian-convert; do
 done
 pass "desktop entry and man pages"
 
-[ "$failures" -eq 0 ]
+finish

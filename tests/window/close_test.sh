@@ -4,16 +4,11 @@
 # (_NET_CLOSE_WINDOW, sent here by wmctrl). Runs inside x11-session.sh.
 # Usage: close_test.sh FANJIAN
 set -u
+. "$(dirname "$0")/../shell_check.sh"
 binary=$(realpath "$1")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-failures=0
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 
 # close_with HOW COMMAND...: starts the program, waits for its window, makes it
 # the active window, runs COMMAND with the window's id appended, and expects
@@ -59,4 +54,4 @@ close_request() { wmctrl -i -c "$1"; }
 close_with "Alt+F4" alt_f4
 close_with "close request (wmctrl -c)" close_request
 
-[ "$failures" -eq 0 ]
+finish

@@ -4,15 +4,11 @@
 # in one line and exits 1, never with Qt's abort.
 # Usage: startup_test.sh FANJIAN VERSION
 set -u
+. "$(dirname "$0")/../shell_check.sh"
 binary=$(realpath "$1")
 version=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 
 # expect NAME STATUS STDOUT STDERR COMMAND...: runs COMMAND and compares its
 # exit status and its whole output on each stream.
@@ -53,4 +49,4 @@ expect "QT_QPA_PLATFORM=xcb without DISPLAY" 1 "" "fanjian: cannot open a displa
 expect "-platform xcb without DISPLAY" 1 "" "fanjian: cannot open a display (could not connect to display)" \
   "${no_display[@]}" "$binary" -platform xcb
 
-[ "$failures" -eq 0 ]
+finish

@@ -5,6 +5,7 @@
 # the Wayland compositor; the X server is x11-session.sh's.
 # Runs inside x11-session.sh. Usage: wayland_test.sh FANJIAN
 set -u
+. "$(dirname "$0")/../shell_check.sh"
 binary=$(realpath "$1")
 work=$(mktemp -d)
 weston=""
@@ -15,11 +16,6 @@ cleanup() {
 }
 trap cleanup EXIT
 cd "$work" || exit 1
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 
 socket="fanjian-test-$$"
 weston --backend=headless-backend.so --socket="$socket" --idle-time=0 > "$work/weston.log" 2>&1 &
@@ -91,4 +87,4 @@ on_x11 "QT_QPA_PLATFORM=xcb" env QT_QPA_PLATFORM=xcb "$binary"
 # A Wayland session without Xwayland: Wayland it is.
 on_wayland "no DISPLAY" env -u QT_QPA_PLATFORM -u DISPLAY "$binary"
 
-[ "$failures" -eq 0 ]
+finish

@@ -6,6 +6,7 @@
 # Runs inside x11-session.sh --wm WM.
 # Usage: window_manager_test.sh WM FANJIAN DRAG_SOURCE
 set -u
+. "$(dirname "$0")/../shell_check.sh"
 wm=$1
 binary=$(realpath "$2")
 other_program=$(realpath "$3")
@@ -19,12 +20,6 @@ cleanup() {
 }
 trap cleanup EXIT
 cd "$work" || exit 1
-failures=0
-fail() {
-  echo "FAIL ($wm): $*"
-  failures=$((failures + 1))
-}
-pass() { echo "PASS ($wm): $*"; }
 
 # The outer frame X,Y WIDTHxHEIGHT: the client area grown by _NET_FRAME_EXTENTS.
 outer_frame() {
@@ -112,4 +107,4 @@ if [ "$wm" != none ]; then
   fi
 fi
 
-[ "$failures" -eq 0 ]
+finish
