@@ -44,7 +44,7 @@ close_with() {
     cat "$work/fanjian.log"
     return
   fi
-  echo "PASS: $how: exit status 0"
+  pass "$how: exit status 0"
 }
 
 # The key goes through the X server to the window manager's binding.

@@ -24,7 +24,7 @@ expect() {
   elif [ "$(cat "$work/err")" != "$err" ]; then
     fail "$name: standard error is '$(cat "$work/err")'"
   else
-    echo "PASS: $name"
+    pass "$name"
   fi
 }
 
@@ -33,7 +33,7 @@ expect "--version without a display" 0 "fanjian $version" "" "${no_display[@]}" 
 "${no_display[@]}" "$binary" --help > "$work/help" 2>&1
 status=$?
 { [ "$status" -eq 0 ] && head -1 "$work/help" | grep -qx 'Usage: fanjian \[Qt options\]' &&
-  grep -q -- '--version' "$work/help"; } && echo "PASS: --help without a display" ||
+  grep -q -- '--version' "$work/help"; } && pass "--help without a display" ||
   fail "--help: status $status: $(cat "$work/help")"
 
 expect "no display at all" 1 "" "fanjian: cannot open a display (DISPLAY is not set)" "${no_display[@]}" "$binary"

@@ -53,7 +53,7 @@ on_x11() {
   elif grep -q 'wl_display@' "$work/log"; then
     fail "$name: the program spoke to the Wayland compositor"
   else
-    echo "PASS: $name: on X11"
+    pass "$name: on X11"
   fi
   stop
 }
@@ -75,7 +75,7 @@ on_wayland() {
   elif [ -n "$(xdotool search --pid "$pid" 2> /dev/null)" ]; then
     fail "$name: a window on the X server too"
   else
-    echo "PASS: $name: on Wayland"
+    pass "$name: on Wayland"
   fi
   stop
 }
