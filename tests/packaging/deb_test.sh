@@ -31,8 +31,8 @@ pass "control fields: Depends $depends"
 
 root="$work/root"
 dpkg-deb -x "$deb" "$root" || { echo "FAIL: dpkg-deb -x"; exit 1; }
-for file in usr/bin/fanjian usr/bin/fanjian-convert \
-  usr/share/man/man1/fanjian.1.gz usr/share/man/man1/fanjian-convert.1.gz \
+for file in usr/bin/fanjian usr/bin/fanjian-convert usr/bin/fanjian-make-table \
+  usr/share/man/man1/fanjian.1.gz usr/share/man/man1/fanjian-convert.1.gz usr/share/man/man1/fanjian-make-table.1.gz \
   usr/share/applications/fanjian.desktop usr/share/icons/hicolor/scalable/apps/fanjian.svg \
   usr/share/icons/hicolor/{16x16,22x22,24x24,32x32,48x48,64x64,128x128,256x256}/apps/fanjian.png \
   usr/share/fanjian/Big5_GB.txt usr/share/doc/fanjian/copyright usr/share/doc/fanjian/changelog.gz; do
@@ -47,8 +47,15 @@ converted=$(printf '乾隆年間\n' | "$root/usr/bin/fanjian-convert" --table "$
 [ "$(env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/fanjian" --version)" = "fanjian $version" ] ||
   fail "fanjian --version"
 
+# The installed table maker writes the user's table by default.
+home="$work/home"
+mkdir -p "$home"
+HOME=$home XDG_CONFIG_HOME= "$root/usr/bin/fanjian-make-table" > /dev/null 2>&1 &&
+  [ -s "$home/.config/fanjian/Big5_GB.txt" ] && pass "fanjian-make-table writes ~/.config/fanjian/Big5_GB.txt" ||
+  fail "fanjian-make-table: no ~/.config/fanjian/Big5_GB.txt"
+
 desktop-file-validate "$root/usr/share/applications/fanjian.desktop" || fail "desktop entry"
-for page in fanjian fanjian-convert; do
+for page in fanjian fanjian-convert fanjian-make-table; do
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/$page.1.gz" 2>&1 > /dev/null)
   [ -z "$warnings" ] || fail "$page.1: $warnings"
 done
