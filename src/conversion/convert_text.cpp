@@ -9,7 +9,9 @@ class AnsiSink {
       : text_(text), table_(table), code_page_(AnsiCodePage::User()), out_(out) {}
 
   void Matched(std::size_t, const WindowMatch& match) { out_.append(table_.ValueAt(match.line, match.name_bytes)); }
-  void Unmatched(std::size_t pos) { code_page_.AppendForm(out_, text_[pos]); }
+  void UnmatchedRun(std::size_t pos, std::size_t count) {
+    for (char16_t unit : text_.substr(pos, count)) code_page_.AppendForm(out_, unit);
+  }
 
  private:
   std::u16string_view text_;

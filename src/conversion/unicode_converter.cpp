@@ -4,7 +4,7 @@
 
 namespace fanjian {
 
-std::u16string_view UnicodeConverter::DecodedValue(int line, std::size_t name_bytes) {
+std::u16string_view UnicodeConverter::DecodeValue(int line, std::size_t name_bytes) {
   if (decoded_places_.empty()) decoded_places_.resize(static_cast<std::size_t>(table_.Count()));
   Place& place = decoded_places_[static_cast<std::size_t>(line)];
   if (place.start == Place::kNone) {
@@ -22,9 +22,11 @@ std::size_t UnicodeConverter::Walk(std::u16string_view text, bool at_end, WideSt
     std::u16string_view text;
     WideString& out;
     void Matched(std::size_t, const WindowMatch& match) {
-      out.append(converter.DecodedValue(match.line, match.name_bytes));
+      const std::u16string_view value = converter.DecodedValue(match.line, match.name_bytes);
+      if (value.size() == 1) out.push_back(value[0]);  // most values are one character
+      else out.append(value);
     }
-    void Unmatched(std::size_t pos) { out.push_back(text[pos]); }
+    void UnmatchedRun(std::size_t pos, std::size_t count) { out.append(text.data() + pos, count); }
   } sink{*this, text, out};
   return WalkText(text, at_end, FillerCount(length_), table_, sink);
 }

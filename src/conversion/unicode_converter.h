@@ -29,7 +29,15 @@ class UnicodeConverter {
 
  private:
   std::size_t Walk(std::u16string_view text, bool at_end, WideString& out);
-  std::u16string_view DecodedValue(int line, std::size_t name_bytes);
+  // The value of `line` decoded, decoding it on its first match.
+  std::u16string_view DecodedValue(int line, std::size_t name_bytes) {
+    const auto index = static_cast<std::size_t>(line);
+    if (index < decoded_places_.size() && decoded_places_[index].start != Place::kNone) {
+      return std::u16string_view(decoded_values_).substr(decoded_places_[index].start, decoded_places_[index].length);
+    }
+    return DecodeValue(line, name_bytes);
+  }
+  std::u16string_view DecodeValue(int line, std::size_t name_bytes);
 
   // Where the decoded value of each line that has matched lies in
   // `decoded_values_`; a line that has not matched yet has no place.

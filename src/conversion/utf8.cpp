@@ -1,5 +1,7 @@
 #include "conversion/utf8.h"
 
+#include "conversion/ascii_runs.h"
+
 namespace fanjian {
 namespace {
 
@@ -77,9 +79,21 @@ bool Utf8Decoder::DecodeFrom(std::string_view bytes, std::size_t& pos, std::u16s
   while (pos < size) {
     unsigned char lead = data[pos];
     if (lead < 0x80) {  // ASCII runs are the common case
-      *write++ = lead;
-      ++pos;
+      const std::size_t run = CopyLeadingAscii(data + pos, size - pos, write);
+      write += run;
+      pos += run;
       continue;
+    }
+    // A whole three-byte sequence whose lead allows every continuation byte
+    // (all but E0 and ED): most of CJK.
+    if (lead >= 0xE1 && lead != 0xED && lead <= 0xEF && size - pos >= 3) {
+      const unsigned char second = data[pos + 1];
+      const unsigned char third = data[pos + 2];
+      if ((second & 0xC0) == 0x80 && (third & 0xC0) == 0x80) {
+        *write++ = static_cast<char16_t>((lead & 0x0F) << 12 | (second & 0x3F) << 6 | (third & 0x3F));
+        pos += 3;
+        continue;
+      }
     }
     int length = SequenceLength(lead);
     if (length == 0) {
@@ -143,24 +157,38 @@ void Utf8Encoder::Feed(std::u16string_view text, std::string& out) {
   out.resize(start + 3 * text.size() + 3);
   char* const begin = out.data() + start;
   char* write = begin;
-  for (char16_t unit : text) {
-    if (high_surrogate_ != 0) {
+  const char16_t* const units = text.data();
+  const std::size_t size = text.size();
+  // Kept in a local: the writes through `write` could otherwise alias it.
+  char16_t high_surrogate = high_surrogate_;
+  for (std::size_t pos = 0; pos < size;) {
+    const char16_t unit = units[pos];
+    if (high_surrogate != 0) {
       if (unit >= 0xDC00 && unit <= 0xDFFF) {
-        write = WriteUtf8(0x10000 + ((high_surrogate_ - 0xD800) << 10) + (unit - 0xDC00), write);
-        high_surrogate_ = 0;
+        write = WriteUtf8(0x10000 + ((high_surrogate - 0xD800) << 10) + (unit - 0xDC00), write);
+        high_surrogate = 0;
+        ++pos;
         continue;
       }
       write = WriteUtf8(kReplacement, write);
-      high_surrogate_ = 0;
+      high_surrogate = 0;
     }
+    if (unit < 0x80) {
+      const std::size_t run = CopyLeadingAscii(units + pos, size - pos, write);
+      write += run;
+      pos += run;
+      continue;
+    }
+    ++pos;
     if (unit >= 0xD800 && unit <= 0xDBFF) {
-      high_surrogate_ = unit;
+      high_surrogate = unit;
     } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
       write = WriteUtf8(kReplacement, write);
     } else {
       write = WriteUtf8(unit, write);
     }
   }
+  high_surrogate_ = high_surrogate;
   out.resize(start + static_cast<std::size_t>(write - begin));
 }
 
