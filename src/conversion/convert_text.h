@@ -51,11 +51,12 @@ std::size_t WalkText(std::u16string_view text, bool at_end, std::size_t fillers,
                      const THashedStringList& table, Sink& sink) {
   const AnsiCodePage& code_page = AnsiCodePage::User();
   const NameIndex& index = table.Index();
+  const UnitStarts& starts = table.Starts();
   const std::size_t size = text.size();
   const std::size_t working = at_end ? size + fillers : size;
   const std::size_t stop = at_end ? size : (size >= 4 ? size - 4 : 0);
 
-  const bool ascii_may_begin = index.AsciiMayBegin();
+  const bool ascii_may_begin = starts.AsciiMayBegin();
 
   std::size_t run = 0;  // where the characters that stay as they are began
   std::size_t pos = 0;
@@ -71,14 +72,17 @@ std::size_t WalkText(std::u16string_view text, bool at_end, std::size_t fillers,
         continue;
       }
       // A low surrogate never begins a match.
-      if (index.UnitMayBegin(unit) && !IsLowSurrogate(unit)) break;
+      if (starts.MayBegin(unit) && !IsLowSurrogate(unit)) break;
       ++pos;
     }
     if (pos >= stop) break;
     const char16_t first = text[pos];
     const bool alone_allowed = first >= kFirstSingle && first <= kLastSingle;
     WindowMatch match;
-    if (!index.FindOnlyAlone(code_page.UpperForm(first), alone_allowed, match)) {
+    if (const int only_name = index.OnlyNameOf(code_page.UpperForm(first)); only_name >= 0) {
+      // Nothing longer begins here: the character alone, if it may match alone.
+      if (alone_allowed) match = {1, only_name, 2};
+    } else {
       // The forms of the four characters from here on, fillers past the end,
       // and which of the windows may be looked up.
       std::array<PackedForm, 4> forms;

@@ -65,7 +65,7 @@ void THashedStringList::BuildIndex() {
     if (i + kAhead < names.size()) index_.Prefetch(name(i + kAhead));
     index_.Insert(name(i), names[i].line);
   }
-  index_.NoteStartingUnits(code_page);
+  starts_ = UnitStarts(index_, code_page);
 }
 
 int THashedStringList::IndexOfName(std::string_view key) const {

@@ -62,18 +62,6 @@ void NameIndex::Insert(std::string_view upper_name, int line) {
   }
 }
 
-void NameIndex::NoteStartingUnits(const AnsiCodePage& code_page) {
-  for (std::size_t word = 0; word < starting_units_.size(); ++word) {
-    std::uint64_t bits = 0;
-    for (unsigned bit = 0; bit < 64; ++bit) {
-      const auto unit = static_cast<char16_t>(word * 64 + bit);
-      if (MayBeginWith(code_page.UpperForm(unit))) bits |= std::uint64_t{1} << bit;
-    }
-    starting_units_[word] = bits;
-  }
-  ascii_may_begin_ = (starting_units_[0] | starting_units_[1]) != 0;
-}
-
 int NameIndex::Find(std::string_view upper_key) const {
   if (upper_key.empty()) return empty_name_.value_or(-1);
   if (upper_key.find('\0') != std::string_view::npos) return -1;

@@ -8,9 +8,7 @@
 //
 // Most windows of a text match nothing. So that a miss mostly costs no probe,
 // the index also keeps, for the first two bytes of every packed name of two
-// to eight bytes, which of those lengths occur, and which first bytes occur;
-// and, once the names are in, which UTF-16 code units have upper-cased forms
-// that begin such a name, as a bitmap of 8 KB that stays in the fastest cache.
+// to eight bytes, which of those lengths occur, and which first bytes occur.
 #pragma once
 
 #include "conversion/code_page.h"
@@ -72,25 +70,12 @@ class NameIndex {
     return form < 0x100 ? first_bytes_[form] != 0 : lengths_by_start_[form] != 0;
   }
 
-  // Notes which code units may begin a window (their upper-cased forms in
-  // `code_page` pass `MayBeginWith`). Call it after the last `Insert`; until
-  // then every unit may.
-  void NoteStartingUnits(const AnsiCodePage& code_page);
-  // `MayBeginWith(code_page.UpperForm(unit))`, for the code page last noted.
-  bool UnitMayBegin(char16_t unit) const { return (starting_units_[unit >> 6] >> (unit & 63) & 1) != 0; }
-  // Whether any code unit below 0x80 may begin a window.
-  bool AsciiMayBegin() const { return ascii_may_begin_; }
-
   // Most characters that begin a name begin only the name of themselves
-  // alone. Where that is so for the double-byte `first` (the upper-cased form
-  // of a window's first character), no longer window can be found: gives
-  // true, and sets `match` to the one-character window's match when
-  // `alone_allowed` and found (else to no match). Otherwise gives false.
-  bool FindOnlyAlone(PackedForm first, bool alone_allowed, WindowMatch& match) const {
-    if (first < 0x100 || lengths_by_start_[first] != 1) return false;
-    const int line = alone_allowed ? FindPacked(first) : -1;
-    match = line >= 0 ? WindowMatch{1, line, 2} : WindowMatch{};
-    return true;
+  // alone. Where that is so for the double-byte `form` (the upper-cased form
+  // of a window's first character), gives that name's line: no longer window
+  // can be found. Otherwise -1.
+  int OnlyNameOf(PackedForm form) const {
+    return form >= 0x100 && lengths_by_start_[form] == 1 ? FindPacked(form) : -1;
   }
 
   // The longest window of one to four characters whose name is in the index.
@@ -146,8 +131,6 @@ class NameIndex {
   std::size_t packed_count_ = 0;
   std::vector<std::uint8_t> lengths_by_start_ = std::vector<std::uint8_t>(std::size_t{1} << 16, 0);
   std::vector<std::uint8_t> first_bytes_ = std::vector<std::uint8_t>(std::size_t{1} << 8, 0);
-  std::vector<std::uint64_t> starting_units_ = std::vector<std::uint64_t>(0x10000 / 64, ~std::uint64_t{0});
-  bool ascii_may_begin_ = true;
 
   std::optional<int> empty_name_;
   std::unordered_map<std::string, int> long_names_;

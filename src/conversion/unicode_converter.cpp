@@ -2,6 +2,8 @@
 
 #include "conversion/convert_text.h"
 
+#include <algorithm>
+
 namespace fanjian {
 
 std::u16string_view UnicodeConverter::DecodeValue(int line, std::size_t name_bytes) {
@@ -33,14 +35,22 @@ std::size_t UnicodeConverter::Walk(std::u16string_view text, bool at_end, WideSt
 
 void UnicodeConverter::Feed(std::u16string_view text, WideString& out) {
   length_ += text.size();
-  if (pending_.empty()) {
-    std::size_t walked = Walk(text, false, out);
-    pending_.assign(text.substr(walked));
-  } else {
-    pending_.append(text);
-    std::size_t walked = Walk(pending_, false, out);
-    pending_.erase(0, walked);
+  if (!pending_.empty()) {
+    // The kept units with the first few new ones behind them, enough for the
+    // walk to get past them; the rest of the piece is walked where it lies.
+    const std::size_t kept = pending_.size();
+    const std::size_t lent = std::min(text.size(), kWindow);
+    pending_.append(text.substr(0, lent));
+    const std::size_t walked = Walk(pending_, false, out);
+    if (walked < kept) {  // too little new text: keep all of it
+      pending_.erase(0, walked);
+      return;
+    }
+    text.remove_prefix(walked - kept);
+    pending_.clear();
   }
+  const std::size_t walked = Walk(text, false, out);
+  pending_.assign(text.substr(walked));
 }
 
 void UnicodeConverter::Finish(WideString& out) {

@@ -28,6 +28,9 @@ class UnicodeConverter {
   static WideString ConvertAll(std::u16string_view text, const THashedStringList& table);
 
  private:
+  // The longest window; a walk that is not at the end stops this far before it.
+  static constexpr std::size_t kWindow = 4;
+
   std::size_t Walk(std::u16string_view text, bool at_end, WideString& out);
   // The value of `line` decoded, decoding it on its first match.
   std::u16string_view DecodedValue(int line, std::size_t name_bytes) {
