@@ -1,8 +1,8 @@
 // Runs of ASCII, found and copied a block of code units at a time.
 //
-// Most text, and nearly all markup, is ASCII. A block is read into a local
-// array with memcpy (no alignment needed), tested for units of 0x80 or more
-// as 64-bit words, and converted in a loop the compiler turns into a few
+// Most text, and nearly all markup, is ASCII. A block is tested for units of
+// 0x80 or more as 64-bit words read with memcpy (no alignment needed), and
+// converted through a local array, in a loop the compiler turns into a few
 // vector instructions: it sees that the local array overlaps nothing.
 #pragma once
 
@@ -15,17 +15,18 @@ namespace fanjian {
 
 inline constexpr std::size_t kAsciiBlock = 16;
 
-// How many units of `block` come before its first unit of 0x80 or more.
+// How many of the kAsciiBlock units at `block` come before the first unit of
+// 0x80 or more.
 template <class Unit>
-std::size_t LeadingAsciiInBlock(const Unit (&block)[kAsciiBlock]) {
+std::size_t LeadingAsciiInBlock(const Unit* block) {
   static_assert(sizeof(Unit) == 1 || sizeof(Unit) == 2);
   constexpr std::uint64_t kHigh = sizeof(Unit) == 1 ? 0x8080808080808080ULL : 0xFF80FF80FF80FF80ULL;
-  constexpr std::size_t kWords = sizeof block / sizeof(std::uint64_t);
   constexpr std::size_t kUnitsPerWord = sizeof(std::uint64_t) / sizeof(Unit);
-  std::uint64_t words[kWords];
-  std::memcpy(words, block, sizeof block);
+  constexpr std::size_t kWords = kAsciiBlock / kUnitsPerWord;
   for (std::size_t i = 0; i < kWords; ++i) {
-    const std::uint64_t high = words[i] & kHigh;
+    std::uint64_t word;
+    std::memcpy(&word, block + i * kUnitsPerWord, sizeof word);
+    const std::uint64_t high = word & kHigh;
     if (high != 0) {
       // The first unit in memory is the word's lowest on a little-endian machine.
       const int bits = std::endian::native == std::endian::little ? std::countr_zero(high) : std::countl_zero(high);
@@ -40,9 +41,7 @@ template <class Unit>
 std::size_t LeadingAscii(const Unit* from, std::size_t size) {
   std::size_t done = 0;
   while (size - done >= kAsciiBlock) {
-    Unit block[kAsciiBlock];
-    std::memcpy(block, from + done, sizeof block);
-    const std::size_t ascii = LeadingAsciiInBlock(block);
+    const std::size_t ascii = LeadingAsciiInBlock(from + done);
     done += ascii;
     if (ascii < kAsciiBlock) return done;
   }
@@ -63,7 +62,7 @@ std::size_t CopyLeadingAscii(const From* from, std::size_t size, To* to) {
     To converted[kAsciiBlock];
     for (std::size_t i = 0; i < kAsciiBlock; ++i) converted[i] = static_cast<To>(block[i]);
     std::memcpy(to + done, converted, sizeof converted);
-    const std::size_t ascii = LeadingAsciiInBlock(block);
+    const std::size_t ascii = LeadingAsciiInBlock(from + done);
     done += ascii;
     if (ascii < kAsciiBlock) return done;
   }

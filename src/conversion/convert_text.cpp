@@ -8,10 +8,21 @@ class AnsiSink {
   AnsiSink(std::u16string_view text, const THashedStringList& table, AnsiString& out)
       : text_(text), table_(table), code_page_(AnsiCodePage::User()), out_(out) {}
 
-  void Matched(std::size_t, const WindowMatch& match) { out_.append(table_.ValueAt(match.line, match.name_bytes)); }
-  void UnmatchedRun(std::size_t pos, std::size_t count) {
-    for (char16_t unit : text_.substr(pos, count)) code_page_.AppendForm(out_, unit);
+  std::size_t TakeFixed(std::size_t pos, std::size_t end) {
+    const UnitStarts& starts = table_.Starts();
+    for (; pos < end; ++pos) {
+      const char16_t unit = text_[pos];
+      if (starts.NeedLook().Has(unit)) break;
+      if (starts.StandAlone().Has(unit)) {
+        out_.append(table_.ValueAt(table_.Index().OnlyNameOf(code_page_.UpperForm(unit)), 2));
+      } else {
+        code_page_.AppendForm(out_, unit);
+      }
+    }
+    return pos;
   }
+  void Matched(std::size_t, const WindowMatch& match) { out_.append(table_.ValueAt(match.line, match.name_bytes)); }
+  void Missed(std::size_t pos) { code_page_.AppendForm(out_, text_[pos]); }
 
  private:
   std::u16string_view text_;

@@ -8,110 +8,87 @@
 // reaches the result.
 #pragma once
 
-#include "conversion/ascii_runs.h"
 #include "conversion/code_page.h"
 #include "conversion/hashed_string_list.h"
+#include "conversion/unit_starts.h"
 
 #include <array>
+#include <concepts>
 #include <cstddef>
 #include <string_view>
 
 namespace fanjian {
 
 inline constexpr char16_t kFiller = u'@';
-inline constexpr char16_t kFirstSingle = 0x4E02;
-inline constexpr char16_t kLastSingle = 0x9FA5;
 
 // How many fillers follow a text of `length` code units.
 constexpr std::size_t FillerCount(std::size_t length) { return (4 - length % 4) % 4; }
 
 // What a walk reports, in the order of the text.
 template <class Sink>
-concept WalkSink = requires(Sink& sink, std::size_t pos, std::size_t count, const WindowMatch& match) {
-  sink.Matched(pos, match);          // text[pos, pos + match.characters) matched match.line
-  sink.UnmatchedRun(pos, count);     // text[pos, pos + count) stays as it is; count > 0
+concept WalkSink = requires(Sink& sink, std::size_t pos, std::size_t end, const WindowMatch& match) {
+  // Gives the results of the characters from text[pos] on whose results are
+  // fixed (UnitStarts), up to `end` or the first character that needs a
+  // closer look; gives where it stopped.
+  { sink.TakeFixed(pos, end) } -> std::same_as<std::size_t>;
+  // text[pos, pos + match.characters) matched match.line.
+  sink.Matched(pos, match);
+  // text[pos], a character that needed a closer look, matched nothing.
+  sink.Missed(pos);
 };
 
-constexpr bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-constexpr bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
-// Walks `text` and reports to `sink` each match and each run of characters
-// between matches. With `at_end`, the text ends after `text` and `fillers`
-// fillers follow it; every position is walked. Otherwise more text follows:
-// only positions whose four-character window and the code unit after it lie
-// inside `text` are walked, so that the walk can be resumed on the rest with
-// more text behind it. Gives the position reached.
+// Walks `text`: leaves the characters whose results are fixed to `sink` and
+// looks the windows up at the others. With `at_end`, the text ends after
+// `text` and `fillers` fillers follow it; every position is walked. Otherwise
+// more text follows: only positions whose four-character window and the code
+// unit after it lie inside `text` are walked, so that the walk can be resumed
+// on the rest with more text behind it. Gives the position reached.
 //
 // A surrogate pair is never split: a match never begins at a low surrogate,
 // and a window never ends between the halves of a pair. Every character of
 // the range of single-character names has a two-byte form in the code page,
-// so a character whose form begins no name never matches alone either.
+// so a character whose form begins no name never matches alone either; one
+// whose form begins only the name of itself matches nothing longer.
 template <WalkSink Sink>
 std::size_t WalkText(std::u16string_view text, bool at_end, std::size_t fillers,
                      const THashedStringList& table, Sink& sink) {
   const AnsiCodePage& code_page = AnsiCodePage::User();
   const NameIndex& index = table.Index();
-  const UnitStarts& starts = table.Starts();
   const std::size_t size = text.size();
   const std::size_t working = at_end ? size + fillers : size;
   const std::size_t stop = at_end ? size : (size >= 4 ? size - 4 : 0);
 
-  const bool ascii_may_begin = starts.AsciiMayBegin();
-
-  std::size_t run = 0;  // where the characters that stay as they are began
   std::size_t pos = 0;
   for (;;) {
-    // Runs of characters that begin no name are skipped in one go and
-    // reported whole, with the misses before them, at the next match. Most
-    // tables have no names that begin with ASCII: then runs of it are
-    // skipped a block at a time.
-    while (pos < stop) {
-      const char16_t unit = text[pos];
-      if (unit < 0x80 && !ascii_may_begin) {
-        pos += LeadingAscii(text.data() + pos, stop - pos);
-        continue;
-      }
-      // A low surrogate never begins a match.
-      if (starts.MayBegin(unit) && !IsLowSurrogate(unit)) break;
-      ++pos;
-    }
+    pos = sink.TakeFixed(pos, stop);
     if (pos >= stop) break;
     const char16_t first = text[pos];
-    const bool alone_allowed = first >= kFirstSingle && first <= kLastSingle;
-    WindowMatch match;
-    if (const int only_name = index.OnlyNameOf(code_page.UpperForm(first)); only_name >= 0) {
-      // Nothing longer begins here: the character alone, if it may match alone.
-      if (alone_allowed) match = {1, only_name, 2};
-    } else {
-      // The forms of the four characters from here on, fillers past the end,
-      // and which of the windows may be looked up.
-      std::array<PackedForm, 4> forms;
-      forms.fill(kFiller);
-      unsigned allowed = 0;
-      const std::size_t span = working - pos < 4 ? working - pos : 4;
-      for (std::size_t n = 1; n <= span; ++n) {
-        const std::size_t at = pos + n - 1;
-        if (at >= size) {
-          allowed |= 1u << (n - 1);
-          continue;
-        }
-        forms[n - 1] = code_page.UpperForm(text[at]);
-        if (forms[n - 1] == 0) break;  // names hold no zero byte
-        if (!(IsHighSurrogate(text[at]) && at + 1 < size && IsLowSurrogate(text[at + 1]))) allowed |= 1u << (n - 1);
+    // The forms of the four characters from here on, fillers past the end,
+    // and which of the windows may be looked up.
+    std::array<PackedForm, 4> forms;
+    forms.fill(kFiller);
+    unsigned allowed = 0;
+    const std::size_t span = working - pos < 4 ? working - pos : 4;
+    for (std::size_t n = 1; n <= span; ++n) {
+      const std::size_t at = pos + n - 1;
+      if (at >= size) {
+        allowed |= 1u << (n - 1);
+        continue;
       }
-      if (!alone_allowed) allowed &= ~1u;
-      match = index.FindLongest(forms, allowed);
+      forms[n - 1] = code_page.UpperForm(text[at]);
+      if (forms[n - 1] == 0) break;  // names hold no zero byte
+      if (!(IsHighSurrogate(text[at]) && at + 1 < size && IsLowSurrogate(text[at + 1]))) allowed |= 1u << (n - 1);
     }
+    if (!MayMatchAlone(first)) allowed &= ~1u;
+    const WindowMatch match = index.FindLongest(forms, allowed);
     if (match.characters > 0) {
-      if (run < pos) sink.UnmatchedRun(run, pos - run);
       sink.Matched(pos, match);
       pos += match.characters;
-      run = pos;
     } else {
+      sink.Missed(pos);
       ++pos;
     }
   }
-  if (run < pos) sink.UnmatchedRun(run, pos - run);
   return pos;
 }
 

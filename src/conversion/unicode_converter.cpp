@@ -1,10 +1,17 @@
 #include "conversion/unicode_converter.h"
 
+#include "conversion/ascii_runs.h"
 #include "conversion/convert_text.h"
 
 #include <algorithm>
 
 namespace fanjian {
+
+UnicodeConverter::UnicodeConverter(const THashedStringList& table)
+    : table_(table), replacements_(0x10000, 0), special_(table.Starts().NeedLook()) {
+  special_.Add(table.Starts().StandAlone());
+  ascii_special_ = special_.HasAscii();
+}
 
 std::u16string_view UnicodeConverter::DecodeValue(int line, std::size_t name_bytes) {
   if (decoded_places_.empty()) decoded_places_.resize(static_cast<std::size_t>(table_.Count()));
@@ -18,6 +25,50 @@ std::u16string_view UnicodeConverter::DecodeValue(int line, std::size_t name_byt
   return std::u16string_view(decoded_values_).substr(place.start, place.length);
 }
 
+void UnicodeConverter::AppendStandingAlone(char16_t unit, WideString& out) {
+  const int line = table_.Index().OnlyNameOf(AnsiCodePage::User().UpperForm(unit));
+  const std::u16string_view value = DecodedValue(line, 2);
+  if (value.size() == 1) {
+    replacements_[unit] = static_cast<char16_t>(unit ^ value[0]);
+    special_.Remove(unit);
+  }
+  out.append(value);
+}
+
+std::size_t UnicodeConverter::TakeFixed(std::u16string_view text, std::size_t pos, std::size_t end,
+                                        WideString& out) {
+  const UnitSet& need_look = table_.Starts().NeedLook();
+  // Replaced a buffer at a time: one append for many characters.
+  constexpr std::size_t kBuffer = 256;
+  char16_t buffer[kBuffer];
+  std::size_t buffered = 0;
+  auto flush = [&] {
+    out.append(buffer, buffered);
+    buffered = 0;
+  };
+  while (pos < end) {
+    const char16_t unit = text[pos];
+    if (unit < 0x80 && !ascii_special_) {  // ASCII that stays, a block at a time
+      flush();
+      const std::size_t ascii = LeadingAscii(text.data() + pos, end - pos);
+      out.append(text.data() + pos, ascii);
+      pos += ascii;
+      continue;
+    }
+    if (special_.Has(unit)) {
+      if (need_look.Has(unit)) break;
+      flush();
+      AppendStandingAlone(unit, out);
+    } else {
+      buffer[buffered++] = static_cast<char16_t>(unit ^ replacements_[unit]);
+      if (buffered == kBuffer) flush();
+    }
+    ++pos;
+  }
+  flush();
+  return pos;
+}
+
 std::size_t UnicodeConverter::Walk(std::u16string_view text, bool at_end, WideString& out) {
   struct Sink {
     UnicodeConverter& converter;
@@ -28,7 +79,8 @@ std::size_t UnicodeConverter::Walk(std::u16string_view text, bool at_end, WideSt
       if (value.size() == 1) out.push_back(value[0]);  // most values are one character
       else out.append(value);
     }
-    void UnmatchedRun(std::size_t pos, std::size_t count) { out.append(text.data() + pos, count); }
+    std::size_t TakeFixed(std::size_t pos, std::size_t end) { return converter.TakeFixed(text, pos, end, out); }
+    void Missed(std::size_t pos) { out.push_back(text[pos]); }
   } sink{*this, text, out};
   return WalkText(text, at_end, FillerCount(length_), table_, sink);
 }

@@ -7,6 +7,7 @@
 
 #include "conversion/code_page.h"
 #include "conversion/hashed_string_list.h"
+#include "conversion/unit_starts.h"
 
 #include <string_view>
 #include <vector>
@@ -17,7 +18,7 @@ namespace fanjian {
 // converting the whole text at once.
 class UnicodeConverter {
  public:
-  explicit UnicodeConverter(const THashedStringList& table) : table_(table) {}
+  explicit UnicodeConverter(const THashedStringList& table);
 
   // Converts what it can of `text` and keeps the last few code units, whose
   // windows need the text that follows.
@@ -41,6 +42,9 @@ class UnicodeConverter {
     return DecodeValue(line, name_bytes);
   }
   std::u16string_view DecodeValue(int line, std::size_t name_bytes);
+  // The walk's sink's TakeFixed, for `text`.
+  std::size_t TakeFixed(std::u16string_view text, std::size_t pos, std::size_t end, WideString& out);
+  void AppendStandingAlone(char16_t unit, WideString& out);
 
   // Where the decoded value of each line that has matched lies in
   // `decoded_values_`; a line that has not matched yet has no place.
@@ -51,6 +55,13 @@ class UnicodeConverter {
   };
 
   const THashedStringList& table_;
+  // What a character with a fixed result gives, as `unit ^
+  // replacements_[unit]`: 0 for those that stay, and for those that stand
+  // alone once their value has been decoded to a single code unit. The
+  // others that stand alone are in `special_`, with those that need a look.
+  std::vector<char16_t> replacements_;
+  UnitSet special_;
+  bool ascii_special_ = false;
   std::vector<Place> decoded_places_;
   WideString decoded_values_;
   WideString pending_;

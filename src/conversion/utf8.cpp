@@ -84,17 +84,18 @@ bool Utf8Decoder::DecodeFrom(std::string_view bytes, std::size_t& pos, std::u16s
       pos += run;
       continue;
     }
-    // A whole three-byte sequence whose lead allows every continuation byte
-    // (all but E0 and ED): most of CJK.
-    if (lead >= 0xE1 && lead != 0xED && lead <= 0xEF && size - pos >= 3) {
-      const unsigned char second = data[pos + 1];
-      const unsigned char third = data[pos + 2];
-      if ((second & 0xC0) == 0x80 && (third & 0xC0) == 0x80) {
-        *write++ = static_cast<char16_t>((lead & 0x0F) << 12 | (second & 0x3F) << 6 | (third & 0x3F));
-        pos += 3;
-        continue;
-      }
+    // Whole three-byte sequences whose leads allow any continuation bytes
+    // (all but E0 and ED), most of CJK, in a run.
+    const std::size_t run_start = pos;
+    while (size - pos >= 3) {
+      const unsigned first = data[pos];
+      const unsigned second = data[pos + 1];
+      const unsigned third = data[pos + 2];
+      if (first - 0xE1 > 0xEF - 0xE1 || first == 0xED || ((second ^ 0x80) | (third ^ 0x80)) > 0x3F) break;
+      *write++ = static_cast<char16_t>((first & 0x0F) << 12 | (second & 0x3F) << 6 | (third & 0x3F));
+      pos += 3;
     }
+    if (pos != run_start) continue;
     int length = SequenceLength(lead);
     if (length == 0) {
       error_offset_ = pos;
@@ -177,6 +178,15 @@ void Utf8Encoder::Feed(std::u16string_view text, std::string& out) {
       const std::size_t run = CopyLeadingAscii(units + pos, size - pos, write);
       write += run;
       pos += run;
+      continue;
+    }
+    if (unit >= 0x800 && unit - 0xD800u >= 0x800) {  // three bytes, most of CJK, in a run
+      for (; pos < size && units[pos] >= 0x800 && units[pos] - 0xD800u >= 0x800; ++pos) {
+        write[0] = static_cast<char>(0xE0 | units[pos] >> 12);
+        write[1] = static_cast<char>(0x80 | (units[pos] >> 6 & 0x3F));
+        write[2] = static_cast<char>(0x80 | (units[pos] & 0x3F));
+        write += 3;
+      }
       continue;
     }
     ++pos;
