@@ -64,7 +64,7 @@ bench:
 	cmake --build $(BUILD)-bench -j $(JOBS)
 	$(BUILD)-bench/bench/conversion_bench
 	$(BUILD)-bench/bench/drop_bench
-	bench/compare-opencc.sh $(BUILD)-bench/src/tools/fanjian-convert
+	bench/compare-opencc.sh $(BUILD)-bench/src/tools/fanjian-convert $(BUILD)-bench/bench/plain_pass
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-asan $(BUILD)-fuzz

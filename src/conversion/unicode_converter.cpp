@@ -38,34 +38,36 @@ void UnicodeConverter::AppendStandingAlone(char16_t unit, WideString& out) {
 std::size_t UnicodeConverter::TakeFixed(std::u16string_view text, std::size_t pos, std::size_t end,
                                         WideString& out) {
   const UnitSet& need_look = table_.Starts().NeedLook();
-  // Replaced a buffer at a time: one append for many characters.
-  constexpr std::size_t kBuffer = 256;
-  char16_t buffer[kBuffer];
-  std::size_t buffered = 0;
-  auto flush = [&] {
-    out.append(buffer, buffered);
-    buffered = 0;
-  };
+  const UnitSet& special = special_;
+  const char16_t* const units = text.data();
+  const char16_t* const replacements = replacements_.data();
   while (pos < end) {
-    const char16_t unit = text[pos];
-    if (unit < 0x80 && !ascii_special_) {  // ASCII that stays, a block at a time
-      flush();
-      const std::size_t ascii = LeadingAscii(text.data() + pos, end - pos);
-      out.append(text.data() + pos, ascii);
-      pos += ascii;
-      continue;
+    // Characters beyond ASCII that stay or are replaced through the table,
+    // a buffer at a time: one append for many characters.
+    constexpr std::size_t kBuffer = 256;
+    char16_t buffer[kBuffer];
+    const std::size_t room = std::min(kBuffer, end - pos);
+    std::size_t count = 0;
+    for (; count < room; ++count) {
+      const char16_t unit = units[pos + count];
+      if (unit < 0x80 || special.Has(unit)) break;
+      buffer[count] = static_cast<char16_t>(unit ^ replacements[unit]);
     }
-    if (special_.Has(unit)) {
+    out.append(buffer, count);
+    pos += count;
+    if (count == room) continue;
+
+    const char16_t unit = units[pos];
+    if (special.Has(unit)) {
       if (need_look.Has(unit)) break;
-      flush();
       AppendStandingAlone(unit, out);
-    } else {
-      buffer[buffered++] = static_cast<char16_t>(unit ^ replacements_[unit]);
-      if (buffered == kBuffer) flush();
+      ++pos;
+    } else {  // ASCII that stays, a block at a time unless some of it begins names
+      const std::size_t ascii = ascii_special_ ? 1 : LeadingAscii(units + pos, end - pos);
+      out.append(units + pos, ascii);
+      pos += ascii;
     }
-    ++pos;
   }
-  flush();
   return pos;
 }
 
