@@ -65,10 +65,17 @@ class NameIndex {
   // False when no packed name of two to eight bytes begins with the bytes of
   // `form` (an upper-cased form: one byte below 0x100, two bytes, the first
   // one highest, above). A window that begins with such a character is never
-  // found, so most characters cost this one look.
+  // found.
   bool MayBeginWith(PackedForm form) const {
     return form < 0x100 ? first_bytes_[form] != 0 : lengths_by_start_[form] != 0;
   }
+
+  // The first two bytes of the packed names of two to eight bytes, and their
+  // first bytes, each once in the order first inserted: `MayBeginWith` is
+  // true exactly for the forms among the first (all 0x100 or more) and for
+  // those below 0x100 among the second.
+  const std::vector<std::uint16_t>& NameStarts() const { return starts_; }
+  const std::vector<std::uint8_t>& FirstBytes() const { return first_byte_list_; }
 
   // Most characters that begin a name begin only the name of themselves
   // alone. Where that is so for the double-byte `form` (the upper-cased form
@@ -131,6 +138,8 @@ class NameIndex {
   std::size_t packed_count_ = 0;
   std::vector<std::uint8_t> lengths_by_start_ = std::vector<std::uint8_t>(std::size_t{1} << 16, 0);
   std::vector<std::uint8_t> first_bytes_ = std::vector<std::uint8_t>(std::size_t{1} << 8, 0);
+  std::vector<std::uint16_t> starts_;
+  std::vector<std::uint8_t> first_byte_list_;
 
   std::optional<int> empty_name_;
   std::unordered_map<std::string, int> long_names_;

@@ -4,11 +4,20 @@
 #include "conversion/convert_text.h"
 
 #include <algorithm>
+#include <array>
 
 namespace fanjian {
+namespace {
+
+const char16_t* NoReplacements() {
+  static const std::array<char16_t, 0x10000> none{};
+  return none.data();
+}
+
+}  // namespace
 
 UnicodeConverter::UnicodeConverter(const THashedStringList& table)
-    : table_(table), replacements_(0x10000, 0), special_(table.Starts().NeedLook()) {
+    : table_(table), replacements_(NoReplacements()), special_(table.Starts().NeedLook()) {
   special_.Add(table.Starts().StandAlone());
   ascii_special_ = special_.HasAscii();
 }
@@ -29,7 +38,11 @@ void UnicodeConverter::AppendStandingAlone(char16_t unit, WideString& out) {
   const int line = table_.Index().OnlyNameOf(AnsiCodePage::User().UpperForm(unit));
   const std::u16string_view value = DecodedValue(line, 2);
   if (value.size() == 1) {
-    replacements_[unit] = static_cast<char16_t>(unit ^ value[0]);
+    if (!own_replacements_) {
+      own_replacements_ = std::make_unique<char16_t[]>(0x10000);
+      replacements_ = own_replacements_.get();
+    }
+    own_replacements_[unit] = static_cast<char16_t>(unit ^ value[0]);
     special_.Remove(unit);
   }
   out.append(value);
@@ -40,7 +53,7 @@ std::size_t UnicodeConverter::TakeFixed(std::u16string_view text, std::size_t po
   const UnitSet& need_look = table_.Starts().NeedLook();
   const UnitSet& special = special_;
   const char16_t* const units = text.data();
-  const char16_t* const replacements = replacements_.data();
+  const char16_t* replacements = replacements_;
   while (pos < end) {
     // Characters beyond ASCII that stay or are replaced through the table,
     // a buffer at a time: one append for many characters.
@@ -61,6 +74,7 @@ std::size_t UnicodeConverter::TakeFixed(std::u16string_view text, std::size_t po
     if (special.Has(unit)) {
       if (need_look.Has(unit)) break;
       AppendStandingAlone(unit, out);
+      replacements = replacements_;  // it may have made the converter's own table
       ++pos;
     } else {  // ASCII that stays, a block at a time unless some of it begins names
       const std::size_t ascii = ascii_special_ ? 1 : LeadingAscii(units + pos, end - pos);

@@ -9,6 +9,7 @@
 #include "conversion/hashed_string_list.h"
 #include "conversion/unit_starts.h"
 
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -59,7 +60,10 @@ class UnicodeConverter {
   // replacements_[unit]`: 0 for those that stay, and for those that stand
   // alone once their value has been decoded to a single code unit. The
   // others that stand alone are in `special_`, with those that need a look.
-  std::vector<char16_t> replacements_;
+  // Until the first is decoded, `replacements_` points to a shared table of
+  // zeros, so that a converter costs no table of its own before it needs one.
+  std::unique_ptr<char16_t[]> own_replacements_;
+  const char16_t* replacements_;
   UnitSet special_;
   bool ascii_special_ = false;
   std::vector<Place> decoded_places_;

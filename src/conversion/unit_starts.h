@@ -49,8 +49,9 @@ class UnitStarts {
  public:
   // The starts of an empty index: every character stays.
   UnitStarts() = default;
-  // The starts of `index`'s names, with the upper-cased forms of `code_page`.
-  UnitStarts(const NameIndex& index, const AnsiCodePage& code_page);
+  // The starts of `index`'s names, with the upper-cased forms of the user's
+  // code page.
+  explicit UnitStarts(const NameIndex& index);
 
   // The characters where a match may begin, except those that stand alone.
   const UnitSet& NeedLook() const { return need_look_; }
