@@ -12,11 +12,12 @@ class AnsiSink {
     const UnitStarts& starts = table_.Starts();
     for (; pos < end; ++pos) {
       const char16_t unit = text_[pos];
-      if (starts.NeedLook().Has(unit)) break;
-      if (starts.StandAlone().Has(unit)) {
-        out_.append(table_.ValueAt(table_.Index().OnlyNameOf(code_page_.UpperForm(unit)), 2));
-      } else {
+      if (!starts.MayChange().Has(unit)) {
         code_page_.AppendForm(out_, unit);
+      } else if (starts.NeedLook().Has(unit)) {
+        break;
+      } else {  // it stands alone
+        out_.append(table_.ValueAt(table_.Index().OnlyNameOf(code_page_.UpperForm(unit)), 2));
       }
     }
     return pos;

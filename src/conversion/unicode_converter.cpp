@@ -17,10 +17,10 @@ const char16_t* NoReplacements() {
 }  // namespace
 
 UnicodeConverter::UnicodeConverter(const THashedStringList& table)
-    : table_(table), replacements_(NoReplacements()), special_(table.Starts().NeedLook()) {
-  special_.Add(table.Starts().StandAlone());
-  ascii_special_ = special_.HasAscii();
-}
+    : table_(table),
+      replacements_(NoReplacements()),
+      special_(table.Starts().MayChange()),
+      ascii_special_(special_.HasAscii()) {}
 
 std::u16string_view UnicodeConverter::DecodeValue(int line, std::size_t name_bytes) {
   if (decoded_places_.empty()) decoded_places_.resize(static_cast<std::size_t>(table_.Count()));

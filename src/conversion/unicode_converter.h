@@ -65,7 +65,7 @@ class UnicodeConverter {
   std::unique_ptr<char16_t[]> own_replacements_;
   const char16_t* replacements_;
   UnitSet special_;
-  bool ascii_special_ = false;
+  bool ascii_special_;
   std::vector<Place> decoded_places_;
   WideString decoded_values_;
   WideString pending_;

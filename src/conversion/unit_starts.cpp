@@ -40,8 +40,10 @@ UnitStarts::UnitStarts(const NameIndex& index) {
     if (IsLowSurrogate(unit)) return;  // a low surrogate never begins a match
     if (index.OnlyNameOf(form) < 0) {
       need_look_.Add(unit);
+      may_change_.Add(unit);
     } else if (MayMatchAlone(unit)) {
       stand_alone_.Add(unit);
+      may_change_.Add(unit);
     }
     // Else it begins only its own name and is never looked up alone: it stays.
   };

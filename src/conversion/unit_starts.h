@@ -36,9 +36,6 @@ class UnitSet {
   bool Has(char16_t unit) const { return (bits_[unit >> 6] >> (unit & 63) & 1) != 0; }
   void Add(char16_t unit) { bits_[unit >> 6] |= std::uint64_t{1} << (unit & 63); }
   void Remove(char16_t unit) { bits_[unit >> 6] &= ~(std::uint64_t{1} << (unit & 63)); }
-  void Add(const UnitSet& other) {
-    for (std::size_t i = 0; i < bits_.size(); ++i) bits_[i] |= other.bits_[i];
-  }
   bool HasAscii() const { return (bits_[0] | bits_[1]) != 0; }
 
  private:
@@ -57,10 +54,13 @@ class UnitStarts {
   const UnitSet& NeedLook() const { return need_look_; }
   // The characters that stand alone: their result is their own name's value.
   const UnitSet& StandAlone() const { return stand_alone_; }
+  // Both: the characters that may not stay as they are.
+  const UnitSet& MayChange() const { return may_change_; }
 
  private:
   UnitSet need_look_;
   UnitSet stand_alone_;
+  UnitSet may_change_;
 };
 
 }  // namespace fanjian
