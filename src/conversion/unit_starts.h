@@ -8,7 +8,7 @@
 // characters that begin longer names; its sinks give the rest their fixed
 // results, in runs.
 //
-// Both sets are bitmaps of 8 KB, so that a character costs one look into the
+// Each set is a bitmap of 8 KB, so that a character costs one look into the
 // fastest cache, where asking the index costs a look into the code page's
 // forms (128 KB) and then into the index's table of name starts (64 KB).
 #pragma once
@@ -50,7 +50,8 @@ class UnitStarts {
   // code page.
   explicit UnitStarts(const NameIndex& index);
 
-  // The characters where a match may begin, except those that stand alone.
+  // The characters at which the windows must be looked up: those whose
+  // forms begin names longer than themselves (never a low surrogate).
   const UnitSet& NeedLook() const { return need_look_; }
   // The characters that stand alone: their result is their own name's value.
   const UnitSet& StandAlone() const { return stand_alone_; }
