@@ -85,6 +85,23 @@ class NameIndex {
     return form >= 0x100 && lengths_by_start_[form] == 1 ? FindPacked(form) : -1;
   }
 
+  // False when no packed name of two characters or more begins with the
+  // characters of the upper-cased forms `first` and `second`: then the only
+  // window from `first` on that can be found is `first` alone. (A filter of
+  // 64K bits: a large table fills it, and it then says true more often.)
+  bool MayBeginPair(PackedForm first, PackedForm second) const {
+    const auto pair = static_cast<std::uint32_t>(first) << (second < 0x100 ? 8 : 16) | second;
+    const std::size_t bit = PairBit(pair);
+    return (pairs_[bit >> 6] >> (bit & 63) & 1) != 0;
+  }
+
+  // The window of the double-byte `form` alone, if it is a name.
+  WindowMatch FindAlone(PackedForm form) const {
+    if ((lengths_by_start_[form] & 1) == 0) return {};
+    const int line = FindPacked(form);
+    return line >= 0 ? WindowMatch{1, line, 2} : WindowMatch{};
+  }
+
   // The longest window of one to four characters whose name is in the index.
   // `forms` are the upper-cased forms of the four characters from the
   // window's start on (fillers past the text's end); the window of `n`
@@ -119,6 +136,9 @@ class NameIndex {
     }
   }
 
+  static std::size_t PairBit(std::uint32_t pair) {
+    return static_cast<std::size_t>((pair * 0x9E3779B97F4A7C15ULL) >> (64 - kPairBits));
+  }
   std::size_t Slot(PackedKey key) const {
     return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> shift_);
   }
@@ -138,6 +158,8 @@ class NameIndex {
   std::size_t packed_count_ = 0;
   std::vector<std::uint8_t> lengths_by_start_ = std::vector<std::uint8_t>(std::size_t{1} << 16, 0);
   std::vector<std::uint8_t> first_bytes_ = std::vector<std::uint8_t>(std::size_t{1} << 8, 0);
+  static constexpr int kPairBits = 16;
+  std::vector<std::uint64_t> pairs_ = std::vector<std::uint64_t>((std::size_t{1} << kPairBits) / 64, 0);
   std::vector<std::uint16_t> starts_;
   std::vector<std::uint8_t> first_byte_list_;
 
