@@ -16,6 +16,34 @@ const char16_t* NoReplacements() {
 
 }  // namespace
 
+// Writes past the end of a string: the string is grown ahead of what is
+// written (zero-filled, at least doubling) and cut to it when done, so that
+// runs are written where they go without an append for each.
+class UnicodeConverter::Output {
+ public:
+  explicit Output(WideString& out) : out_(out), size_(out.size()) {}
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+  ~Output() { out_.resize(size_); }
+
+  // Where to write at least `count` more units.
+  char16_t* Room(std::size_t count) {
+    if (out_.size() - size_ < count) out_.resize(std::max(2 * out_.size(), size_ + count));
+    return out_.data() + size_;
+  }
+  // `count` units were written there.
+  void Wrote(std::size_t count) { size_ += count; }
+
+  void Append(std::u16string_view units) {
+    std::copy(units.begin(), units.end(), Room(units.size()));
+    Wrote(units.size());
+  }
+
+ private:
+  WideString& out_;
+  std::size_t size_;
+};
+
 UnicodeConverter::UnicodeConverter(const THashedStringList& table)
     : table_(table),
       replacements_(NoReplacements()),
@@ -34,7 +62,7 @@ std::u16string_view UnicodeConverter::DecodeValue(int line, std::size_t name_byt
   return std::u16string_view(decoded_values_).substr(place.start, place.length);
 }
 
-void UnicodeConverter::AppendStandingAlone(char16_t unit, WideString& out) {
+void UnicodeConverter::AppendStandingAlone(char16_t unit, Output& out) {
   const int line = table_.Index().OnlyNameOf(AnsiCodePage::User().UpperForm(unit));
   const std::u16string_view value = DecodedValue(line, 2);
   if (value.size() == 1) {
@@ -45,59 +73,55 @@ void UnicodeConverter::AppendStandingAlone(char16_t unit, WideString& out) {
     own_replacements_[unit] = static_cast<char16_t>(unit ^ value[0]);
     special_.Remove(unit);
   }
-  out.append(value);
+  out.Append(value);
 }
 
-std::size_t UnicodeConverter::TakeFixed(std::u16string_view text, std::size_t pos, std::size_t end,
-                                        WideString& out) {
+std::size_t UnicodeConverter::TakeFixed(std::u16string_view text, std::size_t pos, std::size_t end, Output& out) {
   const UnitSet& need_look = table_.Starts().NeedLook();
   const UnitSet& special = special_;
+  const bool ascii_special = ascii_special_;
   const char16_t* const units = text.data();
   const char16_t* replacements = replacements_;
   while (pos < end) {
-    // Characters beyond ASCII that stay or are replaced through the table,
-    // a buffer at a time: one append for many characters.
-    constexpr std::size_t kBuffer = 256;
-    char16_t buffer[kBuffer];
-    const std::size_t room = std::min(kBuffer, end - pos);
-    std::size_t count = 0;
-    for (; count < room; ++count) {
-      const char16_t unit = units[pos + count];
-      if (unit < 0x80 || special.Has(unit)) break;
-      buffer[count] = static_cast<char16_t>(unit ^ replacements[unit]);
-    }
-    out.append(buffer, count);
-    pos += count;
-    if (count == room) continue;
-
-    const char16_t unit = units[pos];
-    if (special.Has(unit)) {
-      if (need_look.Has(unit)) break;
-      AppendStandingAlone(unit, out);
-      replacements = replacements_;  // it may have made the converter's own table
+    // Each character here gives one unit: it stays, or it is replaced through
+    // the table. ASCII that stays goes a block at a time (unless some of it
+    // begins names).
+    char16_t* const begin = out.Room(end - pos);
+    char16_t* write = begin;
+    while (pos < end) {
+      const char16_t unit = units[pos];
+      if (unit < 0x80 && !ascii_special) {
+        const std::size_t ascii = CopyLeadingAscii(units + pos, end - pos, write);
+        write += ascii;
+        pos += ascii;
+        continue;
+      }
+      if (special.Has(unit)) break;
+      *write++ = static_cast<char16_t>(unit ^ replacements[unit]);
       ++pos;
-    } else {  // ASCII that stays, a block at a time unless some of it begins names
-      const std::size_t ascii = ascii_special_ ? 1 : LeadingAscii(units + pos, end - pos);
-      out.append(units + pos, ascii);
-      pos += ascii;
     }
+    out.Wrote(static_cast<std::size_t>(write - begin));
+    if (pos == end || need_look.Has(units[pos])) break;
+    // It stands alone, and its value has not been decoded yet or is longer.
+    AppendStandingAlone(units[pos], out);
+    replacements = replacements_;  // it may have made the converter's own table
+    ++pos;
   }
   return pos;
 }
 
 std::size_t UnicodeConverter::Walk(std::u16string_view text, bool at_end, WideString& out) {
+  Output output(out);
   struct Sink {
     UnicodeConverter& converter;
     std::u16string_view text;
-    WideString& out;
+    Output& out;
     void Matched(std::size_t, const WindowMatch& match) {
-      const std::u16string_view value = converter.DecodedValue(match.line, match.name_bytes);
-      if (value.size() == 1) out.push_back(value[0]);  // most values are one character
-      else out.append(value);
+      out.Append(converter.DecodedValue(match.line, match.name_bytes));
     }
     std::size_t TakeFixed(std::size_t pos, std::size_t end) { return converter.TakeFixed(text, pos, end, out); }
-    void Missed(std::size_t pos) { out.push_back(text[pos]); }
-  } sink{*this, text, out};
+    void Missed(std::size_t pos) { out.Append(text.substr(pos, 1)); }
+  } sink{*this, text, output};
   return WalkText(text, at_end, FillerCount(length_), table_, sink);
 }
 

@@ -32,6 +32,7 @@ class UnicodeConverter {
  private:
   // The longest window; a walk that is not at the end stops this far before it.
   static constexpr std::size_t kWindow = 4;
+  class Output;
 
   std::size_t Walk(std::u16string_view text, bool at_end, WideString& out);
   // The value of `line` decoded, decoding it on its first match.
@@ -44,8 +45,8 @@ class UnicodeConverter {
   }
   std::u16string_view DecodeValue(int line, std::size_t name_bytes);
   // The walk's sink's TakeFixed, for `text`.
-  std::size_t TakeFixed(std::u16string_view text, std::size_t pos, std::size_t end, WideString& out);
-  void AppendStandingAlone(char16_t unit, WideString& out);
+  std::size_t TakeFixed(std::u16string_view text, std::size_t pos, std::size_t end, Output& out);
+  void AppendStandingAlone(char16_t unit, Output& out);
 
   // Where the decoded value of each line that has matched lies in
   // `decoded_values_`; a line that has not matched yet has no place.
