@@ -71,9 +71,9 @@ class NameIndex {
   }
 
   // The first two bytes of the packed names of two to eight bytes, and their
-  // first bytes, each once in the order first inserted: `MayBeginWith` is
-  // true exactly for the forms among the first (all 0x100 or more) and for
-  // those below 0x100 among the second.
+  // first bytes, each once: `MayBeginWith` is true exactly for the forms
+  // among the first (all 0x100 or more) and those below 0x100 among the
+  // second.
   const std::vector<std::uint16_t>& NameStarts() const { return starts_; }
   const std::vector<std::uint8_t>& FirstBytes() const { return first_byte_list_; }
 

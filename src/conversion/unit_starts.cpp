@@ -1,44 +1,48 @@
 #include "conversion/unit_starts.h"
 
-#include <span>
-#include <vector>
+#include <memory>
 
 namespace fanjian {
 namespace {
 
-// The code units grouped by their upper-cased forms, so that the units that
-// may begin a name are found from the names' starts rather than by asking
-// about each of the 65,536.
+// The code units of each upper-cased form, as chains: the units that may begin
+// a name are then found from the names' starts, a few steps each, instead of
+// by asking about all 65,536 units for every table.
 class UnitsByForm {
  public:
-  explicit UnitsByForm(const AnsiCodePage& code_page) : first_(0x10001, 0), units_(0x10000) {
-    for (std::size_t unit = 0; unit < 0x10000; ++unit) ++first_[code_page.UpperForm(static_cast<char16_t>(unit)) + 1u];
-    for (std::size_t form = 0; form < 0x10000; ++form) first_[form + 1] += first_[form];
-    std::vector<std::uint32_t> next(first_.begin(), first_.end() - 1);
-    for (std::size_t unit = 0; unit < 0x10000; ++unit) {
-      units_[next[code_page.UpperForm(static_cast<char16_t>(unit))]++] = static_cast<char16_t>(unit);
+  explicit UnitsByForm(const AnsiCodePage& code_page)
+      : first_(std::make_unique<char16_t[]>(0x10000)),
+        next_(std::make_unique_for_overwrite<char16_t[]>(0x10000)) {
+    // Each unit is put in front of its form's chain, from the last unit down:
+    // the chains are in ascending order and end with 0. U+0000 ends every
+    // chain, so it is never in one (its form, 0, begins no name).
+    for (std::size_t unit = 0xFFFF; unit > 0; --unit) {
+      const PackedForm form = code_page.UpperForm(static_cast<char16_t>(unit));
+      next_[unit] = first_[form];
+      first_[form] = static_cast<char16_t>(unit);
     }
   }
 
-  std::span<const char16_t> Of(PackedForm form) const {
-    return std::span<const char16_t>(units_).subspan(first_[form], first_[form + 1u] - first_[form]);
+  template <class Visit>
+  void ForEach(PackedForm form, Visit visit) const {
+    for (char16_t unit = first_[form]; unit != 0; unit = next_[unit]) visit(unit);
   }
 
  private:
-  std::vector<std::uint32_t> first_;  // where the units of each form begin in `units_`
-  std::vector<char16_t> units_;
+  std::unique_ptr<char16_t[]> first_;  // the first unit of each form, or 0
+  std::unique_ptr<char16_t[]> next_;   // the next unit of the same form, or 0
 };
 
 }  // namespace
 
 UnitStarts::UnitStarts(const NameIndex& index) {
   const AnsiCodePage& code_page = AnsiCodePage::User();
-  // One code page a process, so one grouping.
+  // One code page a process, so one set of chains.
   static const UnitsByForm units_by_form(code_page);
 
-  auto note = [&](char16_t unit, PackedForm form) {
+  auto note = [&](char16_t unit) {
     if (IsLowSurrogate(unit)) return;  // a low surrogate never begins a match
-    if (index.OnlyNameOf(form) < 0) {
+    if (index.OnlyNameOf(code_page.UpperForm(unit)) < 0) {
       need_look_.Add(unit);
       may_change_.Add(unit);
     } else if (MayMatchAlone(unit)) {
@@ -47,12 +51,8 @@ UnitStarts::UnitStarts(const NameIndex& index) {
     }
     // Else it begins only its own name and is never looked up alone: it stays.
   };
-  for (std::uint16_t start : index.NameStarts()) {
-    for (char16_t unit : units_by_form.Of(start)) note(unit, start);
-  }
-  for (std::uint8_t first : index.FirstBytes()) {
-    for (char16_t unit : units_by_form.Of(first)) note(unit, first);
-  }
+  for (std::uint16_t start : index.NameStarts()) units_by_form.ForEach(start, note);
+  for (std::uint8_t first : index.FirstBytes()) units_by_form.ForEach(first, note);
 }
 
 }  // namespace fanjian
