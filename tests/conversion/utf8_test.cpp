@@ -137,7 +137,8 @@ TEST(Utf8, DecodesAndRejectsAtTheEndsOfFastRuns) {
             {}, {p}, {p + 1}, {p + 2}, {p - 1, p + 1}, {1, p, p + 3}};
         for (const auto& cuts : cut_sets) {
           SCOPED_TRACE(testing::Message() << "prefix " << p << " bytes, tail " << testing::PrintToString(tail.bytes)
-                                          << (at_end ? " at the end" : "") << ", cuts " << testing::PrintToString(cuts));
+                                          << (at_end ? " at the end" : "") << ", cuts "
+                                          << testing::PrintToString(cuts));
           bool ok;
           std::size_t offset;
           const std::u16string out = DecodeCut(input, cuts, &ok, &offset);
