@@ -16,8 +16,10 @@
 # script prints how many times faster fanjian-convert -o is than opencc, how
 # far it is from the plain pass (both writing with a sync before the rename),
 # and what that sync costs (the same runs writing to standard output, which
-# is redirected to a file). Set RUNS to change the number of timed runs
-# (default 10; 3 for the 10x text, LARGE_RUNS).
+# is redirected to a file). The ratios are of median times. Set RUNS to
+# change the number of timed runs (default 20), OPENCC_RUNS that of opencc
+# (default 10) and OPENCC_LARGE_RUNS that of opencc on the 10x text (default
+# 3: each takes seconds).
 set -euo pipefail
 
 usage="usage: compare-opencc.sh FANJIAN_CONVERT [PLAIN_PASS]"
@@ -27,8 +29,9 @@ plain=${2:-$(dirname "$convert")/../../bench/plain_pass}
 [ -x "$plain" ] || { echo "compare-opencc: no plain pass program at $plain; $usage" >&2; exit 2; }
 plain=$(realpath "$plain")
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-runs=${RUNS:-10}
-large_runs=${LARGE_RUNS:-3}
+runs=${RUNS:-20}
+opencc_runs=${OPENCC_RUNS:-10}
+opencc_large_runs=${OPENCC_LARGE_RUNS:-3}
 man_pages=/usr/share/man/zh_TW
 
 missing=()
@@ -127,40 +130,42 @@ agreement() {
   ' "$1" "$2"
 }
 
-# Times the four ways to write TEXT and opencc, RUNS times, and prints them.
+# Times the four ways to write TEXT, RUNS times, and opencc as often as
+# asked, and prints the ratios of their medians (the machine's other work
+# moves single runs a lot; the median is moved least).
 compare() {
-  local name=$1 text=$2 count=$3
+  local name=$1 text=$2 opencc_runs=$3
   local table="$work/Big5_GB.txt" out="$work/out.txt" stdout="$work/stdout.txt"
   echo "compare-opencc: $name: $(wc -c < "$text") bytes, $(wc -l < "$text") lines"
   "$convert" --table "$table" -o "$out" "$text"
   opencc -c t2s -i "$text" -o "$work/opencc.txt"
   [ "$(wc -c < "$text")" -gt $((20 * 1024 * 1024)) ] || agreement "$out" "$work/opencc.txt"
-  hyperfine --warmup 1 --runs "$count" --export-csv "$work/times.csv" --style basic \
+  hyperfine --warmup 2 --runs "$runs" --export-csv "$work/ours.csv" --style basic \
     -n "fanjian-convert -o" "'$convert' --table '$table' -o '$out' '$text'" \
     -n "fanjian-convert > file" "'$convert' --table '$table' '$text' > '$stdout'" \
     -n "plain pass -o" "'$plain' '$text' '$out'" \
-    -n "plain pass > file" "'$plain' '$text' - > '$stdout'" \
+    -n "plain pass > file" "'$plain' '$text' - > '$stdout'" | sed 's/^/    /'
+  hyperfine --warmup 1 --runs "$opencc_runs" --export-csv "$work/opencc.csv" --style basic \
     -n "opencc -c t2s" "opencc -c t2s -i '$text' -o '$work/opencc.txt'" | sed 's/^/    /'
-  # times.csv: command,mean,stddev,median,user,system,min,max (seconds).
+  # The files: command,mean,stddev,median,user,system,min,max (seconds).
   awk -F, -v name="$name" '
-    NR > 1 { mean[$1] = $2 * 1000 }
+    FNR > 1 { median[$1] = $4 * 1000 }
     END {
-      f = mean["fanjian-convert -o"]; o = mean["opencc -c t2s"]; p = mean["plain pass -o"]
+      f = median["fanjian-convert -o"]; o = median["opencc -c t2s"]; p = median["plain pass -o"]
+      fs = median["fanjian-convert > file"]; ps = median["plain pass > file"]
       printf "compare-opencc: %s: fanjian-convert -o %.1f ms, opencc -c t2s %.1f ms: opencc / fanjian-convert %.1f\n",
         name, f, o, o / f
       printf "compare-opencc: %s: plain pass -o %.1f ms: fanjian-convert -o / plain pass %.2f (target 1.3 or less)\n",
         name, p, f / p
       printf "compare-opencc: %s: to a file without -o: fanjian-convert %.1f ms, plain pass %.1f ms (ratio %.2f); the sync and rename of -o take %.1f ms and %.1f ms\n",
-        name, mean["fanjian-convert > file"], mean["plain pass > file"],
-        mean["fanjian-convert > file"] / mean["plain pass > file"],
-        f - mean["fanjian-convert > file"], p - mean["plain pass > file"]
+        name, fs, ps, fs / ps, f - fs, p - ps
     }
-  ' "$work/times.csv" | tee -a "$work/summary.txt"
+  ' "$work/ours.csv" "$work/opencc.csv" | tee -a "$work/summary.txt"
 }
 
-compare "generated" "$work/text.txt" "$runs"
-compare "man 1x" "$work/man.txt" "$runs"
-compare "man 10x" "$work/man10.txt" "$large_runs"
+compare "generated" "$work/text.txt" "$opencc_runs"
+compare "man 1x" "$work/man.txt" "$opencc_runs"
+compare "man 10x" "$work/man10.txt" "$opencc_large_runs"
 
 echo
 echo "compare-opencc: summary"
