@@ -140,7 +140,9 @@ compare() {
   "$convert" --table "$table" -o "$out" "$text"
   opencc -c t2s -i "$text" -o "$work/opencc.txt"
   [ "$(wc -c < "$text")" -gt $((20 * 1024 * 1024)) ] || agreement "$out" "$work/opencc.txt"
-  hyperfine --warmup 2 --runs "$runs" --export-csv "$work/ours.csv" --style basic \
+  # The file of standard output is removed before each run: ext4 writes a
+  # file out early when it is truncated and written again.
+  hyperfine --warmup 2 --runs "$runs" --prepare "rm -f '$stdout'" --export-csv "$work/ours.csv" --style basic \
     -n "fanjian-convert -o" "'$convert' --table '$table' -o '$out' '$text'" \
     -n "fanjian-convert > file" "'$convert' --table '$table' '$text' > '$stdout'" \
     -n "plain pass -o" "'$plain' '$text' '$out'" \
