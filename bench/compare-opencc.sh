@@ -1,23 +1,43 @@
 #!/usr/bin/env bash
-# Whole-process times of fanjian-convert and of `opencc -c t2s` on the same
-# 4 MB traditional text, side by side.
+# Whole-process times of fanjian-convert, of `opencc -c t2s` and of the plain
+# pass (bench/plain_pass.cpp: read, UTF-8 decode and encode, write and sync,
+# without converting) on the same traditional texts, side by side.
 #
-# Usage: compare-opencc.sh FANJIAN_CONVERT
+# Usage: compare-opencc.sh FANJIAN_CONVERT [PLAIN_PASS]
 #
-# The text is made from OpenCC's own traditional-to-simplified dictionaries:
-# their phrases and characters, common simplified characters, and ASCII words,
-# punctuation and line breaks between them. The table is a starter table from
-# scripts/make-table. Set RUNS to change the number of timed runs (default 10).
+# The texts:
+#   generated  about 4 MB made from OpenCC's own traditional-to-simplified
+#              dictionaries: their phrases and characters, common simplified
+#              characters, and ASCII words, punctuation and line breaks
+#   man 1x     real text: Debian's zh_TW manual pages (package manpages-zh),
+#              unpacked and put one after another, about 6 MB
+#   man 10x    the same ten times, about 60 MB
+# The table is a starter table from scripts/make-table. For each text the
+# script prints how many times faster fanjian-convert -o is than opencc, how
+# far it is from the plain pass (both writing with a sync before the rename),
+# and what that sync costs (the same runs writing to standard output, which
+# is redirected to a file). The ratios are of median times. Set RUNS to
+# change the number of timed runs (default 20), OPENCC_RUNS that of opencc
+# (default 10) and OPENCC_LARGE_RUNS that of opencc on the 10x text (default
+# 3: each takes seconds).
 set -euo pipefail
 
-convert=${1:?usage: compare-opencc.sh FANJIAN_CONVERT}
+usage="usage: compare-opencc.sh FANJIAN_CONVERT [PLAIN_PASS]"
+convert=${1:?$usage}
 convert=$(realpath "$convert")
+plain=${2:-$(dirname "$convert")/../../bench/plain_pass}
+[ -x "$plain" ] || { echo "compare-opencc: no plain pass program at $plain; $usage" >&2; exit 2; }
+plain=$(realpath "$plain")
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-runs=${RUNS:-10}
+runs=${RUNS:-20}
+opencc_runs=${OPENCC_RUNS:-10}
+opencc_large_runs=${OPENCC_LARGE_RUNS:-3}
+man_pages=/usr/share/man/zh_TW
 
 missing=()
 command -v opencc >/dev/null || missing+=(opencc)
 command -v hyperfine >/dev/null || missing+=(hyperfine)
+[ -d "$man_pages" ] || missing+=(manpages-zh)
 if [ ${#missing[@]} -gt 0 ]; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo=sudo
@@ -72,38 +92,83 @@ LC_ALL=C perl -CSD -e '
   }
   print $text, "\n";
 ' "$work/phrases.txt" "$work/characters.txt" > "$work/text.txt"
-echo "compare-opencc: text of $(wc -c < "$work/text.txt") bytes, $(wc -l < "$work/text.txt") lines"
 
-# Both results once, to see how far they agree.
-"$convert" --table "$work/Big5_GB.txt" -o "$work/fanjian.txt" "$work/text.txt"
-opencc -c t2s -i "$work/text.txt" -o "$work/opencc.txt"
-# Mostly characters whose simplified form GBK lacks (the table leaves them
-# out), phrases longer than four characters, and OpenCC's own segmentation.
-perl -CSD -e '
-  local $/;
-  open my $a, "<", $ARGV[0] or die; my $x = <$a>;
-  open my $b, "<", $ARGV[1] or die; my $y = <$b>;
-  my $differ = 0;
-  my @x = split //, $x;
-  my @y = split //, $y;
-  if (@x == @y) {
-    for my $i (0 .. $#x) { $differ++ if $x[$i] ne $y[$i] }
-    printf "compare-opencc: the results differ in %d of %d characters\n", $differ, scalar @x;
-  } else {
-    printf "compare-opencc: the results differ in length (%d and %d characters)\n", length $x, length $y;
-  }
-' "$work/fanjian.txt" "$work/opencc.txt"
+# The manual pages, each unpacked, in a fixed order.
+find "$man_pages" -type f | LC_ALL=C sort | while read -r page; do
+  case "$page" in
+    *.gz) gzip -dc "$page" ;;
+    *) cat "$page" ;;
+  esac
+done > "$work/man.txt"
+if [ ! -s "$work/man.txt" ]; then
+  echo "compare-opencc: no manual pages in $man_pages (is manpages-zh installed, and /usr/share/man not excluded by dpkg?)" >&2
+  exit 1
+fi
+if ! iconv -f UTF-8 -t UTF-8 "$work/man.txt" > /dev/null 2>&1; then
+  echo "compare-opencc: the manual pages in $man_pages are not all UTF-8" >&2
+  exit 1
+fi
+for _ in 1 2 3 4 5 6 7 8 9 10; do cat "$work/man.txt"; done > "$work/man10.txt"
 
-hyperfine --warmup 2 --runs "$runs" --export-csv "$work/times.csv" --style basic \
-  -n fanjian-convert "'$convert' --table '$work/Big5_GB.txt' -o '$work/fanjian.txt' '$work/text.txt'" \
-  -n "opencc -c t2s" "opencc -c t2s -i '$work/text.txt' -o '$work/opencc.txt'"
+# How far both results agree: mostly characters whose simplified form GBK
+# lacks (the table leaves them out), phrases longer than four characters, and
+# OpenCC's own segmentation.
+agreement() {
+  perl -CSD -e '
+    local $/;
+    open my $a, "<", $ARGV[0] or die; my $x = <$a>;
+    open my $b, "<", $ARGV[1] or die; my $y = <$b>;
+    my @x = split //, $x;
+    my @y = split //, $y;
+    if (@x == @y) {
+      my $differ = 0;
+      for my $i (0 .. $#x) { $differ++ if $x[$i] ne $y[$i] }
+      printf "compare-opencc:   the results differ in %d of %d characters\n", $differ, scalar @x;
+    } else {
+      printf "compare-opencc:   the results differ in length (%d and %d characters)\n", scalar @x, scalar @y;
+    }
+  ' "$1" "$2"
+}
 
-# times.csv: command,mean,stddev,median,user,system,min,max (seconds).
-awk -F, '
-  NR == 2 { fanjian = $2 }
-  NR == 3 { opencc = $2 }
-  END {
-    printf "fanjian-convert: %.1f ms    opencc -c t2s: %.1f ms    opencc / fanjian-convert: %.1f\n",
-      fanjian * 1000, opencc * 1000, opencc / fanjian
-  }
-' "$work/times.csv"
+# Times the four ways to write TEXT, RUNS times, and opencc as often as
+# asked, and prints the ratios of their medians (the machine's other work
+# moves single runs a lot; the median is moved least).
+compare() {
+  local name=$1 text=$2 opencc_runs=$3
+  local table="$work/Big5_GB.txt" out="$work/out.txt" stdout="$work/stdout.txt"
+  echo "compare-opencc: $name: $(wc -c < "$text") bytes, $(wc -l < "$text") lines"
+  "$convert" --table "$table" -o "$out" "$text"
+  opencc -c t2s -i "$text" -o "$work/opencc.txt"
+  [ "$(wc -c < "$text")" -gt $((20 * 1024 * 1024)) ] || agreement "$out" "$work/opencc.txt"
+  # The file of standard output is removed before each run: ext4 writes a
+  # file out early when it is truncated and written again.
+  hyperfine --warmup 2 --runs "$runs" --prepare "rm -f '$stdout'" --export-csv "$work/ours.csv" --style basic \
+    -n "fanjian-convert -o" "'$convert' --table '$table' -o '$out' '$text'" \
+    -n "fanjian-convert > file" "'$convert' --table '$table' '$text' > '$stdout'" \
+    -n "plain pass -o" "'$plain' '$text' '$out'" \
+    -n "plain pass > file" "'$plain' '$text' - > '$stdout'" | sed 's/^/    /'
+  hyperfine --warmup 1 --runs "$opencc_runs" --export-csv "$work/opencc.csv" --style basic \
+    -n "opencc -c t2s" "opencc -c t2s -i '$text' -o '$work/opencc.txt'" | sed 's/^/    /'
+  # The files: command,mean,stddev,median,user,system,min,max (seconds).
+  awk -F, -v name="$name" '
+    FNR > 1 { median[$1] = $4 * 1000 }
+    END {
+      f = median["fanjian-convert -o"]; o = median["opencc -c t2s"]; p = median["plain pass -o"]
+      fs = median["fanjian-convert > file"]; ps = median["plain pass > file"]
+      printf "compare-opencc: %s: fanjian-convert -o %.1f ms, opencc -c t2s %.1f ms: opencc / fanjian-convert %.1f\n",
+        name, f, o, o / f
+      printf "compare-opencc: %s: plain pass -o %.1f ms: fanjian-convert -o / plain pass %.2f (target 1.3 or less)\n",
+        name, p, f / p
+      printf "compare-opencc: %s: to a file without -o: fanjian-convert %.1f ms, plain pass %.1f ms (ratio %.2f); the sync and rename of -o take %.1f ms and %.1f ms\n",
+        name, fs, ps, fs / ps, f - fs, p - ps
+    }
+  ' "$work/ours.csv" "$work/opencc.csv" | tee -a "$work/summary.txt"
+}
+
+compare "generated" "$work/text.txt" "$opencc_runs"
+compare "man 1x" "$work/man.txt" "$opencc_runs"
+compare "man 10x" "$work/man10.txt" "$opencc_large_runs"
+
+echo
+echo "compare-opencc: summary"
+cat "$work/summary.txt"

@@ -10,40 +10,45 @@
 
 #include "conversion/code_page.h"
 #include "conversion/hashed_string_list.h"
+#include "conversion/unit_starts.h"
 
 #include <array>
+#include <concepts>
 #include <cstddef>
 #include <string_view>
 
 namespace fanjian {
 
 inline constexpr char16_t kFiller = u'@';
-inline constexpr char16_t kFirstSingle = 0x4E02;
-inline constexpr char16_t kLastSingle = 0x9FA5;
 
 // How many fillers follow a text of `length` code units.
 constexpr std::size_t FillerCount(std::size_t length) { return (4 - length % 4) % 4; }
 
-// What a walk reports each step to.
+// What a walk reports, in the order of the text.
 template <class Sink>
-concept WalkSink = requires(Sink& sink, std::size_t pos, const WindowMatch& match) {
-  sink.Matched(pos, match);  // text[pos, pos + match.characters) matched match.line
-  sink.Unmatched(pos);       // text[pos] stays as it is
+concept WalkSink = requires(Sink& sink, std::size_t pos, std::size_t end, const WindowMatch& match) {
+  // Gives the results of the characters from text[pos] on whose results are
+  // fixed (UnitStarts), up to `end` or the first character that needs a
+  // closer look; gives where it stopped.
+  { sink.TakeFixed(pos, end) } -> std::same_as<std::size_t>;
+  // text[pos, pos + match.characters) matched match.line.
+  sink.Matched(pos, match);
+  // text[pos], a character that needed a closer look, matched nothing.
+  sink.Missed(pos);
 };
 
-constexpr bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-constexpr bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
-// Walks `text` and reports each step to `sink`. With `at_end`, the text ends
-// after `text` and `fillers` fillers follow it; every position is walked.
-// Otherwise more text follows: only positions whose four-character window and
-// the code unit after it lie inside `text` are walked, so that the walk can be
-// resumed on the rest with more text behind it. Gives the position reached.
+// Walks `text`: leaves the characters whose results are fixed to `sink` and
+// looks the windows up at the others. With `at_end`, the text ends after
+// `text` and `fillers` fillers follow it; every position is walked. Otherwise
+// more text follows: only positions whose four-character window and the code
+// unit after it lie inside `text` are walked, so that the walk can be resumed
+// on the rest with more text behind it. Gives the position reached.
 //
 // A surrogate pair is never split: a match never begins at a low surrogate,
 // and a window never ends between the halves of a pair. Every character of
 // the range of single-character names has a two-byte form in the code page,
-// so a character whose form begins no name never matches alone either.
+// so a character whose form begins no name never matches alone either; one
+// whose form begins only the name of itself matches nothing longer.
 template <WalkSink Sink>
 std::size_t WalkText(std::u16string_view text, bool at_end, std::size_t fillers,
                      const THashedStringList& table, Sink& sink) {
@@ -54,27 +59,26 @@ std::size_t WalkText(std::u16string_view text, bool at_end, std::size_t fillers,
   const std::size_t stop = at_end ? size : (size >= 4 ? size - 4 : 0);
 
   std::size_t pos = 0;
-  while (pos < stop) {
+  for (;;) {
+    pos = sink.TakeFixed(pos, stop);
+    if (pos >= stop) break;
     const char16_t first = text[pos];
-    if (!index.MayBeginWith(code_page.UpperForm(first)) || IsLowSurrogate(first)) {
-      sink.Unmatched(pos);
-      ++pos;
-      continue;
-    }
-    // The forms of the four characters from here on, fillers past the end,
-    // and which of the windows may be looked up.
-    std::array<PackedForm, 4> forms;
-    unsigned allowed = 0xF;
-    bool plain = pos + 4 <= size;  // four characters of the text, none of them U+0000 or a surrogate
-    if (plain) {
-      for (std::size_t n = 0; n < 4; ++n) {
-        forms[n] = code_page.UpperForm(text[pos + n]);
-        plain &= text[pos + n] != 0 && (text[pos + n] & 0xF800) != 0xD800;
-      }
-    }
-    if (!plain) {
+    const PackedForm first_form = code_page.UpperForm(first);
+    // Most names that begin here are longer than the text has: where none
+    // begins with this character and the next, only the character alone is
+    // looked up.
+    PackedForm second_form = 0;
+    if (pos + 1 < size) second_form = code_page.UpperForm(text[pos + 1]);
+    else if (pos + 1 < working) second_form = kFiller;
+    WindowMatch match;
+    if (second_form == 0 || !index.MayBeginPair(first_form, second_form)) {
+      if (MayMatchAlone(first)) match = index.FindAlone(first_form);
+    } else {
+      // The forms of the four characters from here on, fillers past the
+      // end, and which of the windows may be looked up.
+      std::array<PackedForm, 4> forms;
       forms.fill(kFiller);
-      allowed = 0;
+      unsigned allowed = 0;
       const std::size_t span = working - pos < 4 ? working - pos : 4;
       for (std::size_t n = 1; n <= span; ++n) {
         const std::size_t at = pos + n - 1;
@@ -86,15 +90,14 @@ std::size_t WalkText(std::u16string_view text, bool at_end, std::size_t fillers,
         if (forms[n - 1] == 0) break;  // names hold no zero byte
         if (!(IsHighSurrogate(text[at]) && at + 1 < size && IsLowSurrogate(text[at + 1]))) allowed |= 1u << (n - 1);
       }
+      if (!MayMatchAlone(first)) allowed &= ~1u;
+      match = index.FindLongest(forms, allowed);
     }
-    if (first < kFirstSingle || first > kLastSingle) allowed &= ~1u;
-
-    const WindowMatch match = index.FindLongest(forms, allowed);
     if (match.characters > 0) {
       sink.Matched(pos, match);
       pos += match.characters;
     } else {
-      sink.Unmatched(pos);
+      sink.Missed(pos);
       ++pos;
     }
   }

@@ -65,6 +65,7 @@ void THashedStringList::BuildIndex() {
     if (i + kAhead < names.size()) index_.Prefetch(name(i + kAhead));
     index_.Insert(name(i), names[i].line);
   }
+  starts_ = UnitStarts(index_);
 }
 
 int THashedStringList::IndexOfName(std::string_view key) const {

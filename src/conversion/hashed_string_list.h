@@ -9,6 +9,7 @@
 #pragma once
 
 #include "conversion/name_index.h"
+#include "conversion/unit_starts.h"
 
 #include <string>
 #include <string_view>
@@ -39,8 +40,10 @@ class THashedStringList {
   // The value of the line that `IndexOfName` finds; empty when none.
   std::string_view Values(std::string_view key) const;
 
-  // The index of the upper-cased names, for the conversion pass.
+  // The index of the upper-cased names and the code units that begin them,
+  // for the conversion pass.
   const NameIndex& Index() const { return index_; }
+  const UnitStarts& Starts() const { return starts_; }
   // The value of line `index`, whose name is `name_length` bytes long.
   std::string_view ValueAt(int index, std::size_t name_length) const {
     return Strings(index).substr(name_length + 1);
@@ -52,6 +55,7 @@ class THashedStringList {
   std::string text_;
   std::vector<std::string_view> lines_;
   NameIndex index_;
+  UnitStarts starts_;
 };
 
 // The position of the line's name-value separator, or npos.

@@ -34,9 +34,21 @@ void NameIndex::InsertPacked(PackedKey key, int line) {
   // vanish from its packing, so it is found under the shorter key.
   const int bytes = (64 - std::countl_zero(key) + 7) / 8;
   if (bytes >= 2) {
-    lengths_by_start_[static_cast<std::uint16_t>(key >> (8 * (bytes - 2)))] |=
-        static_cast<std::uint8_t>(1u << (bytes - 2));
-    first_bytes_[static_cast<std::uint8_t>(key >> (8 * (bytes - 1)))] = 1;
+    const auto start = static_cast<std::uint16_t>(key >> (8 * (bytes - 2)));
+    if (lengths_by_start_[start] == 0) starts_.push_back(start);
+    lengths_by_start_[start] |= static_cast<std::uint8_t>(1u << (bytes - 2));
+    const auto first = static_cast<std::uint8_t>(key >> (8 * (bytes - 1)));
+    if (first_bytes_[first] == 0) first_byte_list_.push_back(first);
+    first_bytes_[first] = 1;
+    // The first two characters, split as GBK splits them: a lead byte and
+    // the byte after it are one.
+    const int first_length = IsLeadByte(first) ? 2 : 1;
+    if (bytes > first_length) {
+      const auto next = static_cast<std::uint8_t>(key >> (8 * (bytes - first_length - 1)));
+      const int pair_length = first_length + (IsLeadByte(next) && bytes >= first_length + 2 ? 2 : 1);
+      const std::size_t bit = PairBit(static_cast<std::uint32_t>(key >> (8 * (bytes - pair_length))));
+      pairs_[bit >> 6] |= std::uint64_t{1} << (bit & 63);
+    }
   }
   std::size_t slot = Slot(key);
   while (slots_[slot].key != 0 && slots_[slot].key != key) slot = (slot + 1) & mask_;

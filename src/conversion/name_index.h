@@ -65,9 +65,41 @@ class NameIndex {
   // False when no packed name of two to eight bytes begins with the bytes of
   // `form` (an upper-cased form: one byte below 0x100, two bytes, the first
   // one highest, above). A window that begins with such a character is never
-  // found, so most characters cost this one look.
+  // found.
   bool MayBeginWith(PackedForm form) const {
     return form < 0x100 ? first_bytes_[form] != 0 : lengths_by_start_[form] != 0;
+  }
+
+  // The first two bytes of the packed names of two to eight bytes, and their
+  // first bytes, each once: `MayBeginWith` is true exactly for the forms
+  // among the first (all 0x100 or more) and those below 0x100 among the
+  // second.
+  const std::vector<std::uint16_t>& NameStarts() const { return starts_; }
+  const std::vector<std::uint8_t>& FirstBytes() const { return first_byte_list_; }
+
+  // Most characters that begin a name begin only the name of themselves
+  // alone. Where that is so for the double-byte `form` (the upper-cased form
+  // of a window's first character), gives that name's line: no longer window
+  // can be found. Otherwise -1.
+  int OnlyNameOf(PackedForm form) const {
+    return form >= 0x100 && lengths_by_start_[form] == 1 ? FindPacked(form) : -1;
+  }
+
+  // False when no packed name of two characters or more begins with the
+  // characters of the upper-cased forms `first` and `second`: then the only
+  // window from `first` on that can be found is `first` alone. (A filter of
+  // 64K bits: a large table fills it, and it then says true more often.)
+  bool MayBeginPair(PackedForm first, PackedForm second) const {
+    const auto pair = static_cast<std::uint32_t>(first) << (second < 0x100 ? 8 : 16) | second;
+    const std::size_t bit = PairBit(pair);
+    return (pairs_[bit >> 6] >> (bit & 63) & 1) != 0;
+  }
+
+  // The window of the double-byte `form` alone, if it is a name.
+  WindowMatch FindAlone(PackedForm form) const {
+    if ((lengths_by_start_[form] & 1) == 0) return {};
+    const int line = FindPacked(form);
+    return line >= 0 ? WindowMatch{1, line, 2} : WindowMatch{};
   }
 
   // The longest window of one to four characters whose name is in the index.
@@ -104,6 +136,9 @@ class NameIndex {
     }
   }
 
+  static std::size_t PairBit(std::uint32_t pair) {
+    return static_cast<std::size_t>((pair * 0x9E3779B97F4A7C15ULL) >> (64 - kPairBits));
+  }
   std::size_t Slot(PackedKey key) const {
     return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> shift_);
   }
@@ -123,6 +158,10 @@ class NameIndex {
   std::size_t packed_count_ = 0;
   std::vector<std::uint8_t> lengths_by_start_ = std::vector<std::uint8_t>(std::size_t{1} << 16, 0);
   std::vector<std::uint8_t> first_bytes_ = std::vector<std::uint8_t>(std::size_t{1} << 8, 0);
+  static constexpr int kPairBits = 16;
+  std::vector<std::uint64_t> pairs_ = std::vector<std::uint64_t>((std::size_t{1} << kPairBits) / 64, 0);
+  std::vector<std::uint16_t> starts_;
+  std::vector<std::uint8_t> first_byte_list_;
 
   std::optional<int> empty_name_;
   std::unordered_map<std::string, int> long_names_;

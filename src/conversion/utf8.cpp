@@ -1,5 +1,7 @@
 #include "conversion/utf8.h"
 
+#include "conversion/ascii_runs.h"
+
 namespace fanjian {
 namespace {
 
@@ -77,10 +79,23 @@ bool Utf8Decoder::DecodeFrom(std::string_view bytes, std::size_t& pos, std::u16s
   while (pos < size) {
     unsigned char lead = data[pos];
     if (lead < 0x80) {  // ASCII runs are the common case
-      *write++ = lead;
-      ++pos;
+      const std::size_t run = CopyLeadingAscii(data + pos, size - pos, write);
+      write += run;
+      pos += run;
       continue;
     }
+    // Whole three-byte sequences whose leads allow any continuation bytes
+    // (all but E0 and ED), most of CJK, in a run.
+    const std::size_t run_start = pos;
+    while (size - pos >= 3) {
+      const unsigned first = data[pos];
+      const unsigned second = data[pos + 1];
+      const unsigned third = data[pos + 2];
+      if (first - 0xE1 > 0xEF - 0xE1 || first == 0xED || ((second ^ 0x80) | (third ^ 0x80)) > 0x3F) break;
+      *write++ = static_cast<char16_t>((first & 0x0F) << 12 | (second & 0x3F) << 6 | (third & 0x3F));
+      pos += 3;
+    }
+    if (pos != run_start) continue;
     int length = SequenceLength(lead);
     if (length == 0) {
       error_offset_ = pos;
@@ -143,24 +158,47 @@ void Utf8Encoder::Feed(std::u16string_view text, std::string& out) {
   out.resize(start + 3 * text.size() + 3);
   char* const begin = out.data() + start;
   char* write = begin;
-  for (char16_t unit : text) {
-    if (high_surrogate_ != 0) {
+  const char16_t* const units = text.data();
+  const std::size_t size = text.size();
+  // Kept in a local: the writes through `write` could otherwise alias it.
+  char16_t high_surrogate = high_surrogate_;
+  for (std::size_t pos = 0; pos < size;) {
+    const char16_t unit = units[pos];
+    if (high_surrogate != 0) {
       if (unit >= 0xDC00 && unit <= 0xDFFF) {
-        write = WriteUtf8(0x10000 + ((high_surrogate_ - 0xD800) << 10) + (unit - 0xDC00), write);
-        high_surrogate_ = 0;
+        write = WriteUtf8(0x10000 + ((high_surrogate - 0xD800) << 10) + (unit - 0xDC00), write);
+        high_surrogate = 0;
+        ++pos;
         continue;
       }
       write = WriteUtf8(kReplacement, write);
-      high_surrogate_ = 0;
+      high_surrogate = 0;
     }
+    if (unit < 0x80) {
+      const std::size_t run = CopyLeadingAscii(units + pos, size - pos, write);
+      write += run;
+      pos += run;
+      continue;
+    }
+    if (unit >= 0x800 && unit - 0xD800u >= 0x800) {  // three bytes, most of CJK, in a run
+      for (; pos < size && units[pos] >= 0x800 && units[pos] - 0xD800u >= 0x800; ++pos) {
+        write[0] = static_cast<char>(0xE0 | units[pos] >> 12);
+        write[1] = static_cast<char>(0x80 | (units[pos] >> 6 & 0x3F));
+        write[2] = static_cast<char>(0x80 | (units[pos] & 0x3F));
+        write += 3;
+      }
+      continue;
+    }
+    ++pos;
     if (unit >= 0xD800 && unit <= 0xDBFF) {
-      high_surrogate_ = unit;
+      high_surrogate = unit;
     } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
       write = WriteUtf8(kReplacement, write);
     } else {
       write = WriteUtf8(unit, write);
     }
   }
+  high_surrogate_ = high_surrogate;
   out.resize(start + static_cast<std::size_t>(write - begin));
 }
 

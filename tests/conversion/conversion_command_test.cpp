@@ -119,5 +119,41 @@ TEST(UnicodeConverter, PiecesGiveTheSameResultAsTheWholeText) {
   }
 }
 
+// Characters that begin only their own name (乾, 們, Ａ) are replaced without
+// looking windows up, through a table the converter fills as it decodes their
+// values; the others (間, and ASCII where a name begins with it) are looked
+// up. Each must give its result every time it comes, however many times and
+// wherever the pieces end.
+TEST(UnicodeConverter, CharactersThatBeginOnlyThemselvesGiveTheirValueEveryTime) {
+  struct Case {
+    const char* table;
+    std::u16string pattern;
+    std::u16string converted;
+  } cases[] = {
+      {"乾=干\r\n們=们们\r\n間=间\r\n間隔=间隔\r\nＡ=B\r\n", u"乾乾abcdefghijklmnopq乾們們乾間隔間Ａａ乾 ",
+       u"干干abcdefghijklmnopq干们们们们干间隔间Ａａ干 "},
+      {"乾=干\r\n們=们们\r\nab=Y\r\n", u"乾乾abcdefghijklmnopq乾們們乾ab ", u"干干Ycdefghijklmnopq干们们们们干Y "},
+  };
+  for (const Case& c : cases) {
+    THashedStringList table;
+    table.SetText(Gbk(c.table));
+    std::u16string text, expected;
+    for (int i = 0; i < 40; ++i) {  // longer than the converter's buffer
+      text += c.pattern;
+      expected += c.converted;
+    }
+    EXPECT_EQ(UnicodeConverter::ConvertAll(text, table), expected) << c.table;
+    for (std::size_t piece : {1, 5, 17, 300}) {
+      UnicodeConverter converter(table);
+      std::u16string pieces;
+      for (std::size_t pos = 0; pos < text.size(); pos += piece) {
+        converter.Feed(std::u16string_view(text).substr(pos, piece), pieces);
+      }
+      converter.Finish(pieces);
+      EXPECT_EQ(pieces, expected) << c.table << ", pieces of " << piece;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace fanjian
