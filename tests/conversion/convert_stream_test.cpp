@@ -19,22 +19,9 @@
 namespace fanjian {
 namespace {
 
+using testing::FromUtf8;
 using testing::Gbk;
-
-std::u16string FromUtf8(std::string_view bytes) {
-  std::u16string wide;
-  Utf8Decoder decoder;
-  EXPECT_TRUE(decoder.Feed(bytes, wide) && decoder.Finish());
-  return wide;
-}
-
-std::string ToUtf8(std::u16string_view wide) {
-  std::string bytes;
-  Utf8Encoder encoder;
-  encoder.Feed(wide, bytes);
-  encoder.Finish(bytes);
-  return bytes;
-}
+using testing::ToUtf8;
 
 // Gives the text in the pieces it was cut into, one piece a read; a piece
 // longer than the reader's buffer fills it (a full read) and goes on at the

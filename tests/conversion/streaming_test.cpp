@@ -19,7 +19,9 @@
 namespace fanjian {
 namespace {
 
+using testing::FromUtf8;
 using testing::Gbk;
+using testing::ToUtf8;
 using testing::TempDir;
 
 constexpr std::size_t kPieceBytes = 1 << 16;  // as fanjian-convert reads
@@ -27,21 +29,6 @@ constexpr std::size_t kPieceBytes = 1 << 16;  // as fanjian-convert reads
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::u16string FromUtf8(std::string_view bytes) {
-  std::u16string wide;
-  Utf8Decoder decoder;
-  EXPECT_TRUE(decoder.Feed(bytes, wide) && decoder.Finish());
-  return wide;
-}
-
-std::string ToUtf8(std::u16string_view wide) {
-  std::string bytes;
-  Utf8Encoder encoder;
-  encoder.Feed(wide, bytes);
-  encoder.Finish(bytes);
-  return bytes;
 }
 
 // Adds the code-unit offsets modulo four at which the input's pieces end.

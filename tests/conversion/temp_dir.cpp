@@ -1,5 +1,7 @@
 #include "temp_dir.h"
 
+#include "conversion/utf8.h"
+
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -48,6 +50,21 @@ std::string TempDir::Write(const std::string& name, std::string_view bytes) cons
 
 void MakeFolder(const std::string& path) {
   if (!std::filesystem::create_directory(PathOf(path))) throw std::runtime_error("cannot make " + path);
+}
+
+std::u16string FromUtf8(std::string_view bytes) {
+  std::u16string wide;
+  Utf8Decoder decoder;
+  if (!decoder.Feed(bytes, wide) || !decoder.Finish()) throw std::runtime_error("invalid UTF-8 in a test");
+  return wide;
+}
+
+std::string ToUtf8(std::u16string_view wide) {
+  std::string bytes;
+  Utf8Encoder encoder;
+  encoder.Feed(wide, bytes);
+  encoder.Finish(bytes);
+  return bytes;
 }
 
 }  // namespace fanjian::testing

@@ -30,6 +30,11 @@ void MakeFolder(const std::string& path);
 // UTF-8 text encoded in GBK (Windows code page 936).
 std::string Gbk(std::string_view utf8);
 
+// UTF-8 as UTF-16 and back, through the engine's own codec (tested on its
+// own); throws on invalid UTF-8.
+std::u16string FromUtf8(std::string_view bytes);
+std::string ToUtf8(std::u16string_view wide);
+
 // The system's text for a file that is not there, as the program's messages
 // show system texts.
 std::string FileNotFoundText();
