@@ -11,12 +11,12 @@
 namespace fanjian {
 namespace {
 
+// The text box paints a composition in the caret's line only. Asking any
+// other line for its layout would build one for it: on a large text, hundreds
+// of megabytes that nothing draws.
 QString PaintedPreedit(const QPlainTextEdit& box) {
-  QString painted;
-  for (QTextBlock block = box.document()->begin(); block.isValid(); block = block.next()) {
-    if (const QTextLayout* layout = block.layout()) painted += layout->preeditAreaText();
-  }
-  return painted;
+  const QTextLayout* layout = box.textCursor().block().layout();
+  return layout ? layout->preeditAreaText() : QString();
 }
 
 }  // namespace
