@@ -193,6 +193,10 @@ void TForm1::WMDropFiles(HDROP drop) {
     names += u"\r\n";
   }
   ::SetWindowTextW(Memo1, WideChars(names));
+  // As if each name had been appended: the caret after the last one.
+  const auto end = static_cast<WPARAM>(names.size());
+  ::SendMessageW(Memo1, EM_SETSEL, end, static_cast<LPARAM>(end));
+  ::SendMessageW(Memo1, EM_SCROLLCARET, 0, 0);
 }
 
 LRESULT CALLBACK TForm1::WindowProc(HWND window, UINT message, WPARAM w, LPARAM l) {

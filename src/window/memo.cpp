@@ -107,6 +107,7 @@ QString TMemo::text() const {
 
 void TMemo::setText(QStringView text) {
   replaceText(this->text(), text);
+  moveCursor(QTextCursor::End);
 }
 
 void TMemo::replaceText(QStringView current, QStringView text) {

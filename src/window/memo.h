@@ -20,7 +20,9 @@ class TMemo : public QPlainTextEdit {
   // The whole text, every character as typed (no-break spaces included),
   // lines joined by CR LF.
   QString text() const;
-  // Gives the box `text`, as replaceText does.
+  // Gives the box `text` as if it were cleared and then each line appended:
+  // the lines that differ are replaced as replaceText does, and the caret
+  // ends after the last line, nothing selected, scrolled into view.
   void setText(QStringView text);
   // Changes the text from `current`, which is what text() gives now, to
   // `text`: only the lines that differ are replaced, all as one undo step.

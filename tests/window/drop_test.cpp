@@ -183,6 +183,21 @@ class DropTest : public QObject {
     QCOMPARE(f.memo().toPlainText(), plain.toPlainText());
   }
 
+  // Each drop starts from an empty box and appends its names: the caret ends
+  // after the last one, nothing selected, whatever was selected before and
+  // even where the listing is the text already there.
+  void aDropLeavesTheCaretAfterTheLastName() {
+    FormFixture f;
+    for (const QString& before : {QStringLiteral("a.txt\nb.txt\nc.txt"), QStringLiteral("a.txt\nb.txt\n")}) {
+      f.memo().setPlainText(before);
+      f.memo().selectAll();
+      QVERIFY(DropPaths(f, {"/d/a.txt", "/d/b.txt"}));
+      QCOMPARE(f.memo().text(), QStringLiteral("a.txt\r\nb.txt\r\n"));
+      QVERIFY(!f.memo().textCursor().hasSelection());
+      QVERIFY(f.memo().textCursor().atEnd());
+    }
+  }
+
   void aDropIsOneUndoStep() {
     FormFixture f;
     f.type(QStringLiteral("keep me"));

@@ -226,7 +226,8 @@ xdotool "${moves[@]}"
 wait_for 10 sh -c "[ \"\$(xprop -id $window -notype _NET_WM_NAME | sed -n 's/^[^\"]*\"\\(.*\\)\"\$/\\1/p')\" = 4 ]"
 check "drop: the count in the caption" "4" "$(window_name "$window")"
 xdotool windowactivate --sync "$window" 2> /dev/null; sleep 0.3
-check "drop: the names" $'a.txt\n淺 ö.txt\nfolder\n深.txt' "$(copy_text)"
+xdotool key --clearmodifiers x
+check "drop: the names, the caret after the last" $'a.txt\n淺 ö.txt\nfolder\n深.txt\nx' "$(copy_text)"
 
 # Closing with the window manager ends the program with status 0.
 wmctrl -i -c "$window"
