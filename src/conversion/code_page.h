@@ -4,7 +4,8 @@
 // program forms table keys from the ANSI form of each UTF-16 code unit, so the
 // forms of all 65,536 code units are computed once into a flat table and a key
 // costs no codec call. The conversions themselves come from the host: ICU's
-// windows-936-2000 on Linux, Windows' own code page 936 on Windows
+// windows-936-2000 on Linux (its forms computed once by the build,
+// code_page_forms.h), Windows' own code page 936 on Windows
 // (code_page_backend.h).
 #pragma once
 

@@ -1,6 +1,8 @@
 // Where the code page's conversions come from: ICU's windows-936-2000 on
-// Linux (code_page_icu.cpp), Windows' own code page 936 on Windows
-// (platform/windows/code_page_win32.cpp, beside the other Windows calls).
+// Linux (code_page_icu.cpp; the forms and upper case come from the tables
+// that the build computes with it, code_page_built.cpp), Windows' own code
+// page 936 on Windows (platform/windows/code_page_win32.cpp, beside the
+// other Windows calls).
 // code_page.cpp builds the program's tables from them, once.
 #pragma once
 

@@ -1,6 +1,6 @@
 // The code page from ICU's windows-936-2000, with its fallback mappings on
 // (they are Windows' best-fit forms) and '?' as the default character.
-#include "conversion/code_page_backend.h"
+#include "conversion/code_page_icu.h"
 
 #include <unicode/uchar.h>
 #include <unicode/ucnv.h>
@@ -96,6 +96,8 @@ std::vector<PackedForm> EncodeEachUnit(const Converter& converter) {
 
 }  // namespace
 
+namespace icu {
+
 UnitForms EncodeEveryUnit() {
   // One pass with best-fit forms. The exact forms (those without fallbacks)
   // are the best-fit forms of the units that round-trip, which spares a
@@ -113,6 +115,8 @@ std::vector<char32_t> UpperCaseOfEveryUnit() {
   for (char32_t u = 0; u < 0x10000; ++u) upper[u] = static_cast<char32_t>(u_toupper(static_cast<UChar32>(u)));
   return upper;
 }
+
+}  // namespace icu
 
 std::array<bool, 256> LeadBytes() {
   std::array<bool, 256> lead{};

@@ -1,6 +1,7 @@
 // The code page on Linux: the forms are ICU's windows-936-2000, called
 // directly here one code unit at a time, with fallbacks on.
 #include "conversion/code_page.h"
+#include "conversion/code_page_icu.h"
 
 #include <gtest/gtest.h>
 #include <unicode/ucnv.h>
@@ -35,6 +36,15 @@ TEST(IcuCodePage, EveryFormIsIcusOwn) {
                                   : static_cast<unsigned char>(bytes[0]) << 8 | static_cast<unsigned char>(bytes[1]);
     ASSERT_EQ(code_page.Form(unit), form) << std::hex << static_cast<unsigned>(u);
   }
+}
+
+// The forms that the build computed are those that ICU gives now.
+TEST(IcuCodePage, TheBuiltFormsAreIcusOwn) {
+  const code_page_backend::UnitForms built = code_page_backend::EncodeEveryUnit();
+  const code_page_backend::UnitForms icu = code_page_backend::icu::EncodeEveryUnit();
+  EXPECT_EQ(built.best_fit, icu.best_fit);
+  EXPECT_EQ(built.exact, icu.exact);
+  EXPECT_EQ(code_page_backend::UpperCaseOfEveryUnit(), code_page_backend::icu::UpperCaseOfEveryUnit());
 }
 
 TEST(IcuCodePage, BestFitAndUndecodableBytes) {
