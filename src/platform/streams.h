@@ -89,9 +89,9 @@ class OutputFile : public ByteSink {
  private:
   void OpenTemporary(const Path& target);
 
-  Path path_;       // as given, for messages
-  Path target_;     // the file replaced, links resolved
-  Path temporary_;  // empty when writing in place
+  std::string name_;  // the path as given, for messages
+  Path target_;       // the file replaced, links resolved
+  Path temporary_;    // empty when writing in place
   std::intptr_t handle_ = -1;
   bool owned_ = true;
   std::string buffer_;

@@ -1,5 +1,7 @@
 #include "platform/system_text.h"
 
+#include "conversion/errors.h"
+
 namespace fanjian::platform {
 
 std::string TrimSystemText(std::string_view text) {
@@ -10,6 +12,14 @@ std::string TrimSystemText(std::string_view text) {
     --end;
   }
   return std::string(text.substr(0, end));
+}
+
+void ThrowOpenError(const Path& path, const std::string& reason) {
+  throw EFOpenError("Cannot open file \"" + FullPathText(path) + "\". " + reason);
+}
+
+void ThrowReadError(const Path& path, const std::string& reason) {
+  throw EReadError("Cannot read file \"" + FullPathText(path) + "\". " + reason);
 }
 
 }  // namespace fanjian::platform

@@ -210,14 +210,8 @@ LRESULT CALLBACK TForm1::WindowProc(HWND window, UINT message, WPARAM w, LPARAM 
   // No exception leaves a handler: it shows in the error box and the loop
   // goes on.
   LRESULT result = 0;
-  bool handled = false;
-  try {
-    result = form->Handle(message, w, l);
-    handled = true;
-  } catch (...) {
-    ShowCurrentException(window);
-  }
-  return handled ? result : 0;
+  RunHandler(window, [&] { result = form->Handle(message, w, l); });
+  return result;
 }
 
 LRESULT TForm1::Handle(UINT message, WPARAM w, LPARAM l) {

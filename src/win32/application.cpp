@@ -2,26 +2,17 @@
 
 #include "conversion/file_names.h"
 #include "conversion/window_texts.h"
+#include "platform/file_system.h"
 #include "win32/text.h"
 
 #include <new>
 #include <stdexcept>
-#include <vector>
 
 namespace fanjian::win32 {
 namespace {
 
 void LowerCase(std::u16string& text) {
   if (!text.empty()) ::CharLowerBuffW(reinterpret_cast<wchar_t*>(text.data()), static_cast<DWORD>(text.size()));
-}
-
-std::u16string ExecutablePath() {
-  std::vector<wchar_t> buffer(MAX_PATH);
-  for (;;) {
-    const DWORD length = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (length < buffer.size()) return std::u16string(reinterpret_cast<const char16_t*>(buffer.data()), length);
-    buffer.resize(buffer.size() * 2);
-  }
 }
 
 void RunMessageBox(HWND owner, std::u16string_view text, UINT icon) {
@@ -32,7 +23,10 @@ void RunMessageBox(HWND owner, std::u16string_view text, UINT icon) {
 }  // namespace
 
 const std::u16string& ApplicationTitle() {
-  static const std::u16string title = TitleFromExecutable(ExecutablePath(), u"\\/:", LowerCase);
+  static const std::u16string title = [] {
+    const std::wstring path = platform::ExecutablePath().native();
+    return TitleFromExecutable(std::u16string(path.begin(), path.end()), u"\\/:", LowerCase);
+  }();
   return title;
 }
 

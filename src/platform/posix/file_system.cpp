@@ -2,6 +2,7 @@
 
 #include "conversion/errors.h"
 #include "platform/system_text.h"
+#include "platform/posix/error_text.h"
 #include "platform/posix/file_descriptor.h"
 
 #include <dirent.h>
@@ -17,16 +18,6 @@
 
 namespace fanjian::platform {
 namespace {
-
-std::string ErrorText(int error) { return TrimSystemText(std::strerror(error)); }
-
-[[noreturn]] void ThrowOpenError(const Path& path, const std::string& reason) {
-  throw EFOpenError("Cannot open file \"" + FullPathText(path) + "\". " + reason);
-}
-
-[[noreturn]] void ThrowReadError(const Path& path, int error) {
-  throw EReadError("Cannot read file \"" + FullPathText(path) + "\". " + ErrorText(error));
-}
 
 struct DirCloser {
   void operator()(DIR* dir) const { ::closedir(dir); }
@@ -122,7 +113,7 @@ std::string ReadRegularFile(const Path& path) {
     ssize_t got = ::read(file.get(), bytes.data() + filled, bytes.size() - filled);
     if (got < 0) {
       if (errno == EINTR) continue;
-      ThrowReadError(path, errno);
+      ThrowReadError(path, ErrorText(errno));
     }
     if (got == 0) break;
     filled += static_cast<std::size_t>(got);

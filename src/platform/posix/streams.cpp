@@ -1,5 +1,6 @@
 #include "platform/streams.h"
 
+#include "platform/posix/error_text.h"
 #include "platform/system_text.h"
 
 #include <fcntl.h>
@@ -18,8 +19,6 @@ namespace {
 
 constexpr std::size_t kFlushBytes = 1 << 16;
 constexpr int kMaxLinks = 40;  // as the kernel follows them
-
-std::string ErrorText(int error) { return TrimSystemText(std::strerror(error)); }
 
 std::runtime_error SystemError(const std::string& what, int error = errno) {
   return std::runtime_error(what + ": " + ErrorText(error));
@@ -188,9 +187,9 @@ void StandardOutput::Flush() {
   buffer_.clear();
 }
 
-OutputFile::OutputFile(const Path& path) : path_(path) {
+OutputFile::OutputFile(const Path& path) : name_(PathText(path)) {
   struct stat info {};
-  if (::stat(path_.c_str(), &info) == 0) {
+  if (::stat(path.c_str(), &info) == 0) {
     // /dev/stdout, say: written as standard output is, appending where it
     // appends.
     if (IsStandardOutput(info)) {
@@ -198,10 +197,10 @@ OutputFile::OutputFile(const Path& path) : path_(path) {
       owned_ = false;
       return;
     }
-    if (S_ISDIR(info.st_mode)) throw SystemError(PathText(path_), EISDIR);
+    if (S_ISDIR(info.st_mode)) throw SystemError(name_, EISDIR);
     if (!S_ISREG(info.st_mode)) {
-      const int fd = ::open(path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-      if (fd < 0) throw SystemError(PathText(path_));
+      const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+      if (fd < 0) throw SystemError(name_);
       if (::fstat(fd, &info) == 0 && !S_ISREG(info.st_mode)) {
         handle_ = fd;
         return;
@@ -209,7 +208,7 @@ OutputFile::OutputFile(const Path& path) : path_(path) {
       ::close(fd);  // it has just become a regular file: replace it
     }
   }
-  OpenTemporary(ResolveLinks(path_));
+  OpenTemporary(ResolveLinks(path));
 }
 
 void OutputFile::OpenTemporary(const Path& target) {
@@ -257,7 +256,7 @@ void OutputFile::Write(std::string_view bytes) {
 }
 
 void OutputFile::Flush() {
-  WriteAll(static_cast<int>(handle_), buffer_, PathText(path_));
+  WriteAll(static_cast<int>(handle_), buffer_, name_);
   buffer_.clear();
 }
 
@@ -266,14 +265,14 @@ void OutputFile::Commit() {
   const int fd = static_cast<int>(handle_);
   if (temporary_.empty()) {
     handle_ = -1;
-    if (owned_ && ::close(fd) != 0) throw SystemError(PathText(path_));
+    if (owned_ && ::close(fd) != 0) throw SystemError(name_);
     return;
   }
-  if (::fsync(fd) != 0) throw SystemError(PathText(path_));
+  if (::fsync(fd) != 0) throw SystemError(name_);
   handle_ = -1;
-  if (::close(fd) != 0) throw SystemError(PathText(path_));
+  if (::close(fd) != 0) throw SystemError(name_);
   TerminatingSignalsBlocked blocked;
-  if (::rename(temporary_.c_str(), target_.c_str()) != 0) throw SystemError(PathText(path_));
+  if (::rename(temporary_.c_str(), target_.c_str()) != 0) throw SystemError(name_);
   g_temporary.store(nullptr);
   temporary_.clear();
 }

@@ -1,6 +1,7 @@
 #include "platform/file_system.h"
 
 #include "conversion/errors.h"
+#include "platform/system_text.h"
 #include "platform/windows/handle.h"
 #include "platform/windows/wide_text.h"
 
@@ -10,14 +11,6 @@
 
 namespace fanjian::platform {
 namespace {
-
-[[noreturn]] void ThrowOpenError(const Path& path, const std::string& reason) {
-  throw EFOpenError("Cannot open file \"" + FullPathText(path) + "\". " + reason);
-}
-
-[[noreturn]] void ThrowReadError(const Path& path, DWORD error) {
-  throw EReadError("Cannot read file \"" + FullPathText(path) + "\". " + SystemErrorText(error));
-}
 
 // Errors that say there is no entry of that name.
 bool MeansMissing(DWORD error) {
@@ -41,8 +34,7 @@ bool MeansMissing(DWORD error) {
 // The attributes of what a link leads to; INVALID_FILE_ATTRIBUTES with the
 // error set when it leads nowhere.
 DWORD TargetAttributes(const std::wstring& path) {
-  Handle target(::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  Handle target(OpenToQuery(path.c_str()));
   if (!target.valid()) return INVALID_FILE_ATTRIBUTES;
   BY_HANDLE_FILE_INFORMATION info{};
   if (!::GetFileInformationByHandle(target.get(), &info)) return INVALID_FILE_ATTRIBUTES;
@@ -124,15 +116,12 @@ Path UserConfigFolder() { return {}; }
 Path SystemDataFolder() { return {}; }
 
 std::string ReadRegularFile(const Path& path) {
-  // Other programs may read and write the file meanwhile; one that holds it
-  // without sharing makes the open fail.
-  Handle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  Handle file(OpenToRead(path.c_str()));
   if (!file.valid()) ThrowOpenError(path, SystemErrorText(::GetLastError()));
   // A pipe or a device would block or never end: only disk files are read.
   if (::GetFileType(file.get()) != FILE_TYPE_DISK) ThrowOpenError(path, "Not a regular file");
   LARGE_INTEGER size{};
-  if (!::GetFileSizeEx(file.get(), &size)) ThrowReadError(path, ::GetLastError());
+  if (!::GetFileSizeEx(file.get(), &size)) ThrowReadError(path, SystemErrorText(::GetLastError()));
 
   // One byte more than the size, so that the read which finds the end needs
   // no new buffer; the file may still have grown meanwhile.
@@ -142,7 +131,7 @@ std::string ReadRegularFile(const Path& path) {
     if (filled == bytes.size()) bytes.resize(bytes.size() * 2);
     const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - filled, 1u << 30));
     DWORD got = 0;
-    if (!::ReadFile(file.get(), bytes.data() + filled, wanted, &got, nullptr)) ThrowReadError(path, ::GetLastError());
+    if (!::ReadFile(file.get(), bytes.data() + filled, wanted, &got, nullptr)) ThrowReadError(path, SystemErrorText(::GetLastError()));
     if (got == 0) break;
     filled += got;
   }

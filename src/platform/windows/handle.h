@@ -1,4 +1,5 @@
-// A Windows file handle that is closed when it goes out of scope.
+// A Windows file handle that is closed when it goes out of scope, and the
+// two ways the program opens an existing file.
 #pragma once
 
 #include <windows.h>
@@ -30,5 +31,19 @@ class Handle {
  private:
   HANDLE handle_;
 };
+
+// Opens a file to read it, shared with other readers and writers (an editor
+// holding the file open); one that holds it without sharing makes it fail.
+inline HANDLE OpenToRead(const wchar_t* path) {
+  return ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+}
+
+// Opens what `path` leads to (a file or a folder, through links) only to ask
+// about it.
+inline HANDLE OpenToQuery(const wchar_t* path) {
+  return ::CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                       FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
 
 }  // namespace fanjian::platform

@@ -41,8 +41,7 @@ bool SetDeleteOnClose(HANDLE file, bool remove) {
 Path ResolveLinks(const Path& path) {
   const DWORD attributes = ::GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return path;
-  Handle file(::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  Handle file(OpenToQuery(path.c_str()));
   if (!file.valid()) return path;
   std::wstring target(MAX_PATH, L'\0');
   for (;;) {
@@ -94,8 +93,7 @@ InputFile::InputFile(const ClosedStandardStreams& closed)
       name_("standard input") {}
 
 InputFile::InputFile(const Path& path) : handle_(-1), owned_(true), name_(PathText(path)) {
-  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  HANDLE file = OpenToRead(path.c_str());
   if (file == INVALID_HANDLE_VALUE) throw SystemError(name_);
   handle_ = FromHandle(file);
 }
@@ -144,14 +142,14 @@ void StandardOutput::Flush() {
   buffer_.erase(0, WriteStandard(STD_OUTPUT_HANDLE, buffer_, "standard output"));
 }
 
-OutputFile::OutputFile(const Path& path) : path_(path) {
-  const DWORD attributes = ::GetFileAttributesW(path_.c_str());
+OutputFile::OutputFile(const Path& path) : name_(PathText(path)) {
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    throw SystemError(PathText(path_), ERROR_ACCESS_DENIED);  // as Windows says when a folder is opened to write
+    throw SystemError(name_, ERROR_ACCESS_DENIED);  // as Windows says when a folder is opened to write
   }
-  if (attributes != INVALID_FILE_ATTRIBUTES || path_.native().starts_with(L"\\\\.\\")) {
+  if (attributes != INVALID_FILE_ATTRIBUTES || path.native().starts_with(L"\\\\.\\")) {
     // A device or a pipe (NUL, CON, \\.\pipe\...) is written in place.
-    HANDLE file = ::CreateFileW(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE && ::GetFileType(file) != FILE_TYPE_DISK) {
       handle_ = FromHandle(file);
@@ -159,7 +157,7 @@ OutputFile::OutputFile(const Path& path) : path_(path) {
     }
     if (file != INVALID_HANDLE_VALUE) ::CloseHandle(file);
   }
-  OpenTemporary(ResolveLinks(path_));
+  OpenTemporary(ResolveLinks(path));
 }
 
 void OutputFile::OpenTemporary(const Path& target) {
@@ -194,7 +192,7 @@ void OutputFile::Write(std::string_view bytes) {
 
 void OutputFile::Flush() {
   // A console written in place takes whole characters only.
-  buffer_.erase(0, WriteText(AsHandle(handle_), buffer_, PathText(path_)));
+  buffer_.erase(0, WriteText(AsHandle(handle_), buffer_, name_));
 }
 
 void OutputFile::Commit() {
@@ -202,14 +200,14 @@ void OutputFile::Commit() {
   Handle file(AsHandle(handle_));
   handle_ = -1;
   if (temporary_.empty()) {
-    if (!file.Close()) throw SystemError(PathText(path_));
+    if (!file.Close()) throw SystemError(name_);
     return;
   }
   if (!::FlushFileBuffers(file.get()) || !SetDeleteOnClose(file.get(), false) || !file.Close()) {
-    throw SystemError(PathText(path_));
+    throw SystemError(name_);
   }
   if (!::MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    throw SystemError(PathText(path_));
+    throw SystemError(name_);
   }
   temporary_.clear();
 }
