@@ -3,6 +3,7 @@
 #include "conversion/code_page.h"
 #include "platform/file_system.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace fanjian {
@@ -22,12 +23,14 @@ void THashedStringList::SetText(std::string text) {
   text_ = std::move(text);
   text_.resize(std::strlen(text_.c_str()));  // a zero byte ends the text
   lines_.clear();
+  longest_line_ = 0;
 
   const char* const end = text_.data() + text_.size();
   for (const char* pos = text_.data(); pos != end;) {
     const char* stop = pos;
     while (stop != end && *stop != '\r' && *stop != '\n') ++stop;
     lines_.emplace_back(pos, static_cast<std::size_t>(stop - pos));
+    longest_line_ = std::max(longest_line_, lines_.back().size());
     pos = stop;
     if (pos != end && *pos == '\r') ++pos;
     if (pos != end && *pos == '\n') ++pos;

@@ -34,6 +34,8 @@ class THashedStringList {
 
   int Count() const { return static_cast<int>(lines_.size()); }
   std::string_view Strings(int index) const { return lines_[static_cast<std::size_t>(index)]; }
+  // The length in bytes of the longest line (0 without lines).
+  std::size_t LongestLine() const { return longest_line_; }
 
   // The number of the line whose name equals `key` upper-cased, or -1.
   int IndexOfName(std::string_view key) const;
@@ -54,6 +56,7 @@ class THashedStringList {
 
   std::string text_;
   std::vector<std::string_view> lines_;
+  std::size_t longest_line_ = 0;
   NameIndex index_;
   UnitStarts starts_;
 };

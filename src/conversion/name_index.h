@@ -62,18 +62,11 @@ class NameIndex {
 #endif
   }
 
-  // False when no packed name of two to eight bytes begins with the bytes of
-  // `form` (an upper-cased form: one byte below 0x100, two bytes, the first
-  // one highest, above). A window that begins with such a character is never
-  // found.
-  bool MayBeginWith(PackedForm form) const {
-    return form < 0x100 ? first_bytes_[form] != 0 : lengths_by_start_[form] != 0;
-  }
-
   // The first two bytes of the packed names of two to eight bytes, and their
-  // first bytes, each once: `MayBeginWith` is true exactly for the forms
-  // among the first (all 0x100 or more) and those below 0x100 among the
-  // second.
+  // first bytes, each once. A window is never found when the upper-cased form
+  // of its first character (one byte below 0x100, two bytes, the first one
+  // highest, above) is neither among the first (all 0x100 or more) nor,
+  // below 0x100, among the second.
   const std::vector<std::uint16_t>& NameStarts() const { return starts_; }
   const std::vector<std::uint8_t>& FirstBytes() const { return first_byte_list_; }
 

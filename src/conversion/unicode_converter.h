@@ -24,7 +24,9 @@ class UnicodeConverter {
   // Converts what it can of `text` and keeps the last few code units, whose
   // windows need the text that follows.
   void Feed(std::u16string_view text, WideString& out);
-  // The text has ended: converts what was kept back.
+  // The text has ended: converts what was kept back, padded as the end of
+  // the text. More text may follow where the text so far ends in a line
+  // break, which no window reaches across.
   void Finish(WideString& out);
 
   static WideString ConvertAll(std::u16string_view text, const THashedStringList& table);

@@ -46,8 +46,7 @@ UnitStarts::UnitStarts(const NameIndex& index) {
       need_look_.Add(unit);
       may_change_.Add(unit);
     } else if (MayMatchAlone(unit)) {
-      stand_alone_.Add(unit);
-      may_change_.Add(unit);
+      may_change_.Add(unit);  // it stands alone
     }
     // Else it begins only its own name and is never looked up alone: it stays.
   };

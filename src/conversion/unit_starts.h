@@ -53,14 +53,12 @@ class UnitStarts {
   // The characters at which the windows must be looked up: those whose
   // forms begin names longer than themselves (never a low surrogate).
   const UnitSet& NeedLook() const { return need_look_; }
-  // The characters that stand alone: their result is their own name's value.
-  const UnitSet& StandAlone() const { return stand_alone_; }
-  // Both: the characters that may not stay as they are.
+  // Those, and the characters that stand alone (their result is their own
+  // name's value): the characters that may not stay as they are.
   const UnitSet& MayChange() const { return may_change_; }
 
  private:
   UnitSet need_look_;
-  UnitSet stand_alone_;
   UnitSet may_change_;
 };
 
