@@ -137,9 +137,11 @@ compare() {
   local name=$1 text=$2 opencc_runs=$3
   local table="$work/Big5_GB.txt" out="$work/out.txt" stdout="$work/stdout.txt"
   echo "compare-opencc: $name: $(wc -c < "$text") bytes, $(wc -l < "$text") lines"
-  "$convert" --table "$table" -o "$out" "$text"
-  opencc -c t2s -i "$text" -o "$work/opencc.txt"
-  [ "$(wc -c < "$text")" -gt $((20 * 1024 * 1024)) ] || agreement "$out" "$work/opencc.txt"
+  if [ "$(wc -c < "$text")" -le $((20 * 1024 * 1024)) ]; then
+    "$convert" --table "$table" -o "$out" "$text"
+    opencc -c t2s -i "$text" -o "$work/opencc.txt"
+    agreement "$out" "$work/opencc.txt"
+  fi
   # The file of standard output is removed before each run: ext4 writes a
   # file out early when it is truncated and written again.
   hyperfine --warmup 2 --runs "$runs" --prepare "rm -f '$stdout'" --export-csv "$work/ours.csv" --style basic \

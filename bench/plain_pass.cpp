@@ -1,78 +1,59 @@
 // plain_pass: what fanjian-convert would cost if converting were free. Reads
 // a UTF-8 file in the pieces fanjian-convert reads, decodes and encodes each
-// with the engine's UTF-8 decoder and encoder, and writes the result as
-// fanjian-convert -o writes it: into a new file beside OUT, synced to disk,
-// then renamed over OUT. With OUT "-", writes to standard output and syncs
-// nothing. compare-opencc.sh times fanjian-convert against it.
+// with the engine's UTF-8 decoder and encoder, and writes the result through
+// the same files as fanjian-convert: to OUT as -o writes it (a new file
+// beside it, synced, renamed over it), or with OUT "-" to standard output.
+// compare-opencc.sh times fanjian-convert against it.
 //
 // Usage: plain_pass IN OUT
 
+#include "conversion/convert_stream.h"
 #include "conversion/utf8.h"
+#include "platform/streams.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr std::size_t kPieceBytes = 1 << 16;  // as fanjian-convert reads
+using namespace fanjian;
 
-std::runtime_error SystemError(const std::string& what) {
-  return std::runtime_error(what + ": " + std::strerror(errno));
-}
-
-void WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      throw SystemError("write");
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
-
-void Run(const std::string& in_path, const std::string& out_path) {
-  const int in = ::open(in_path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) throw SystemError(in_path);
-  const bool to_stdout = out_path == "-";
-  std::string temporary = out_path + ".XXXXXX";
-  const int out = to_stdout ? STDOUT_FILENO : ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (out < 0) throw SystemError(out_path);
-
-  fanjian::Utf8Decoder decoder;
-  fanjian::Utf8Encoder encoder;
-  std::vector<char> piece(kPieceBytes);
+void Pass(ByteSource& in, ByteSink& out) {
+  Utf8Decoder decoder;
+  Utf8Encoder encoder;
+  std::vector<char> piece(kReadBytes);
   std::u16string wide;
   std::string bytes;
   for (;;) {
-    const ssize_t got = ::read(in, piece.data(), piece.size());
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      throw SystemError(in_path);
-    }
+    const std::size_t got = in.Read(piece);
+    if (got == 0) break;
     wide.clear();
     bytes.clear();
-    if (got == 0) break;
-    if (!decoder.Feed(std::string_view(piece.data(), static_cast<std::size_t>(got)), wide)) {
-      throw std::runtime_error(in_path + ": invalid UTF-8 at byte " + std::to_string(decoder.ErrorOffset()));
-    }
+    if (!decoder.Feed(std::string_view(piece.data(), got), wide)) throw InvalidUtf8Error(decoder.ErrorOffset());
     encoder.Feed(wide, bytes);
-    WriteAll(out, bytes);
+    out.Write(bytes);
   }
-  if (!decoder.Finish()) throw std::runtime_error(in_path + ": the text ends inside a sequence");
+  if (!decoder.Finish()) throw InvalidUtf8Error(decoder.ErrorOffset());
+  bytes.clear();
   encoder.Finish(bytes);
-  WriteAll(out, bytes);
-  ::close(in);
-  if (to_stdout) return;
-  if (::fsync(out) != 0 || ::close(out) != 0) throw SystemError(out_path);
-  if (::rename(temporary.c_str(), out_path.c_str()) != 0) throw SystemError(out_path);
+  out.Write(bytes);
+  out.Flush();
+}
+
+void Run(const std::string& in_path, const std::string& out_path) {
+  const platform::ClosedStandardStreams closed = platform::GuardStandardStreams();
+  platform::InputFile in(platform::PathFromText(in_path));
+  if (out_path == "-") {
+    platform::StandardOutput out(closed);
+    Pass(in, out);
+    return;
+  }
+  platform::OutputFile out(platform::PathFromText(out_path));
+  Pass(in, out);
+  out.Commit();
 }
 
 }  // namespace

@@ -136,7 +136,6 @@ class Window : public QObject {
   ~Window() override {
     memo().viewport()->removeEventFilter(this);
     form_.reset();
-    Form1 = nullptr;
   }
 
   TMemo& memo() { return *form_->Memo1; }
@@ -218,7 +217,9 @@ bool SelectAllAndCopy(Window& window, qsizetype length) {
   return QGuiApplication::clipboard()->text().size() == length;
 }
 
-void BM_CopyPasted(benchmark::State& state) {
+// Ctrl+A and Ctrl+C until the clipboard holds the box's text: on the pasted
+// text, or right after a Ctrl+T when `convert_first`.
+void SelectAllAndCopyAfter(benchmark::State& state, bool convert_first) {
   const QString text = BenchText(state.range(0) * 1'000'000);
   Window window;
   bool copied = true;
@@ -226,29 +227,16 @@ void BM_CopyPasted(benchmark::State& state) {
     state.PauseTiming();
     window.paste(text);
     state.ResumeTiming();
-    copied = SelectAllAndCopy(window, text.size()) && copied;
-  }
-  Expect(state, copied, "the clipboard does not hold the text");
-  QGuiApplication::clipboard()->clear();
-  CountMegabytes(state, text);
-}
-
-// Ctrl+T, then Ctrl+A and Ctrl+C until the clipboard holds the result.
-void BM_CopyAfterCtrlT(benchmark::State& state) {
-  const QString text = BenchText(state.range(0) * 1'000'000);
-  Window window;
-  bool copied = true;
-  for (auto _ : state) {
-    state.PauseTiming();
-    window.paste(text);
-    state.ResumeTiming();
-    window.press(Qt::Key_T);
+    if (convert_first) window.press(Qt::Key_T);
     copied = SelectAllAndCopy(window, window.memo().document()->characterCount() - 1) && copied;
   }
   Expect(state, copied, "the clipboard does not hold the text");
   QGuiApplication::clipboard()->clear();
   CountMegabytes(state, text);
 }
+
+void BM_CopyPasted(benchmark::State& state) { SelectAllAndCopyAfter(state, false); }
+void BM_CopyAfterCtrlT(benchmark::State& state) { SelectAllAndCopyAfter(state, true); }
 
 constexpr auto kMeasureResident = "--resident-after-ctrl-t";
 

@@ -76,7 +76,6 @@ class X11KeyboardTest : public QObject {
 
   void cleanupTestCase() {
     form_.reset();
-    Form1 = nullptr;
     Run(QStringLiteral("setxkbmap"), {"-layout", "us"});
   }
 
