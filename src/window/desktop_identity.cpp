@@ -7,10 +7,11 @@ namespace fanjian {
 
 void SetDesktopIdentity() {
   QGuiApplication::setDesktopFileName(QStringLiteral("fanjian"));
-  // The icon's sizes are built in (made from fanjian.svg at build time), so
-  // that it shows before the program is installed and without an SVG plugin.
+  // The icon's sizes are built in (made from fanjian.svg at build time, the
+  // list in CMakeLists.txt), so that it shows before the program is
+  // installed and without an SVG plugin.
   QIcon icon;
-  for (int size : {16, 24, 32, 48, 64, 128}) icon.addFile(QStringLiteral(":/icons/%1.png").arg(size), QSize(size, size));
+  for (int size : {FANJIAN_WINDOW_ICON_SIZES}) icon.addFile(QStringLiteral(":/icons/%1.png").arg(size), QSize(size, size));
   QApplication::setWindowIcon(icon);
 }
 
