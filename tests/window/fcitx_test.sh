@@ -2,7 +2,7 @@
 # Ctrl+T while fcitx5's pinyin is composing: what it composes is committed
 # into the text and converted with it, and the composition ends, so the next
 # key types rather than picks a candidate. The real program and a real
-# fcitx5 on x11-session.sh's X server and bus; keys through the X server.
+# fcitx5 on x11-session.sh's X server; keys through the X server.
 # Usage: fcitx_test.sh FANJIAN
 set -u
 binary=$(realpath "$1")
@@ -37,7 +37,12 @@ Layout=
 0=Default
 PROFILE
 
-export QT_IM_MODULE=fcitx
+# A bus of the test's own, started here rather than by x11-session.sh: a
+# call that comes before fcitx5 has its name starts another fcitx5 through
+# the bus, in the bus's environment, which must be this profile's.
+address=$(dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=3 3> "$work/bus.pid") || exit 1
+pids+=("$(cat "$work/bus.pid")")
+export DBUS_SESSION_BUS_ADDRESS="$address" QT_IM_MODULE=fcitx
 fcitx5 --disable=wayland,waylandim,notificationitem,kimpanel,clipboard > "$work/fcitx5.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do

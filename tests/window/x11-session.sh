@@ -2,19 +2,15 @@
 # Runs a command on a private X server (Xvfb) with a window manager, both
 # started here and stopped when the command ends; exits with the command's
 # status. The command runs with QT_QPA_PLATFORM=xcb.
-# Usage: x11-session.sh [--wm openbox|icewm|xfwm4|none] [--bus] COMMAND [ARG...]
-#   --wm   the window manager (default openbox); none runs the X server alone
-#   --bus  a D-Bus session bus too (xfwm4 always has one)
+# Usage: x11-session.sh [--wm openbox|icewm|xfwm4|none] COMMAND [ARG...]
+#   --wm  the window manager (default openbox); none runs the X server alone
 set -u
 
-wm=openbox with_bus=false
-while :; do
-  case "${1:-}" in
-    --wm) wm=${2:-}; shift 2 ;;
-    --bus) with_bus=true; shift ;;
-    *) break ;;
-  esac
-done
+wm=openbox
+if [ "${1:-}" = --wm ]; then
+  wm=${2:-}
+  shift 2
+fi
 case "$wm" in
   openbox | icewm | xfwm4 | none) ;;
   *) echo "x11-session: unknown window manager '$wm'" >&2; exit 2 ;;
@@ -38,9 +34,8 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-# A session bus of the session's own, so that nothing outlives it: xfwm4
-# keeps its settings in xfconfd, which the bus starts for it; an input
-# method talks to the program over it.
+# xfwm4 keeps its settings in xfconfd, which a session bus starts for it: a
+# bus of the session's own, so that nothing outlives it.
 start_bus() {
   local address
   address=$(dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=3 3> "$runtime/bus.pid") || return 1
@@ -53,6 +48,7 @@ start_manager() {
     openbox) openbox --sm-disable > "$runtime/wm.log" 2>&1 & ;;
     icewm) icewm > "$runtime/wm.log" 2>&1 & ;;
     xfwm4)
+      start_bus || return 1
       NO_AT_BRIDGE=1 xfwm4 --compositor=off --sm-client-disable > "$runtime/wm.log" 2>&1 &
       ;;
   esac
@@ -79,7 +75,6 @@ start_servers() {
     return 1
   fi
   export DISPLAY=":$display"
-  if $with_bus || [ "$wm" = xfwm4 ]; then start_bus || return 1; fi
   [ "$wm" = none ] && return 0
 
   start_manager || return 1
