@@ -42,7 +42,7 @@ windows:
 	scripts/install-deps --windows
 	@[ -f $(WINDOWS_BUILD)/CMakeCache.txt ] || cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
-	  -DFANJIAN_DRAG_SOURCE=$(CURDIR)/$(BUILD)/tests/window/drag_source $(CMAKE_FLAGS)
+	  -DFANJIAN_DRAG_SOURCE=$(CURDIR)/$(BUILD)/tests/qt/drag_source $(CMAKE_FLAGS)
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 	rm -rf $(WINDOWS_BUILD)/dist && mkdir -p $(WINDOWS_BUILD)/dist dist
 	cp $(WINDOWS_BUILD)/src/win32/fanjian.exe $(WINDOWS_BUILD)/src/tools/fanjian-convert.exe \
@@ -76,11 +76,11 @@ fuzz: fuzz-build
 
 # The first run makes a starter table next to the window, where Ctrl+T reads it.
 run: build
-	@if [ ! -e $(BUILD)/src/window/Big5_GB.txt ]; then \
+	@if [ ! -e $(BUILD)/src/qt/Big5_GB.txt ]; then \
 	  echo "make run: no Big5_GB.txt next to fanjian; making a starter table with scripts/make-table"; \
-	  scripts/make-table $(BUILD)/src/window/Big5_GB.txt; \
+	  scripts/make-table $(BUILD)/src/qt/Big5_GB.txt; \
 	fi
-	$(BUILD)/src/window/fanjian
+	$(BUILD)/src/qt/fanjian
 
 # The Debian package, from the release build: $(BUILD)/fanjian_<version>_amd64.deb.
 deb: build

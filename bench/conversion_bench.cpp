@@ -7,13 +7,13 @@
 // table, some other characters) and the rest ASCII words, punctuation and
 // line breaks. Throughput is given in bytes of UTF-8 input per second.
 
-#include "conversion/code_page.h"
-#include "conversion/conversion_command.h"
-#include "conversion/convert_stream.h"
-#include "conversion/convert_text.h"
-#include "conversion/hashed_string_list.h"
-#include "conversion/unicode_converter.h"
-#include "conversion/utf8.h"
+#include "engine/code_page.h"
+#include "app/conversion_command.h"
+#include "engine/convert_stream.h"
+#include "engine/convert_text.h"
+#include "engine/hashed_string_list.h"
+#include "engine/unicode_converter.h"
+#include "engine/utf8.h"
 
 #include <benchmark/benchmark.h>
 

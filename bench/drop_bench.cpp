@@ -3,10 +3,10 @@
 // feedback while such a drag passes over the window (one drag-enter and many
 // drag-moves, as the pointer sends them).
 
-#include "window/Unit1.h"
-#include "window/application.h"
-#include "window/create_form.h"
-#include "window/dropped_files.h"
+#include "qt/Unit1.h"
+#include "qt/application.h"
+#include "qt/create_form.h"
+#include "qt/dropped_files.h"
 
 #include <QDragEnterEvent>
 #include <QMimeData>

@@ -7,8 +7,8 @@
 //
 // Usage: plain_pass IN OUT
 
-#include "conversion/convert_stream.h"
-#include "conversion/utf8.h"
+#include "engine/convert_stream.h"
+#include "engine/utf8.h"
 #include "platform/streams.h"
 
 #include <cstdio>

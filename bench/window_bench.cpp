@@ -10,9 +10,9 @@
 // Big5_GB.txt next to this program, found the way the window finds its own
 // (`make bench` makes one with scripts/make-table).
 
-#include "window/Unit1.h"
-#include "window/application.h"
-#include "window/create_form.h"
+#include "qt/Unit1.h"
+#include "qt/application.h"
+#include "qt/create_form.h"
 
 #include <QClipboard>
 #include <QDirIterator>

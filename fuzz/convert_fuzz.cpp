@@ -5,11 +5,11 @@
 // table, and the text: UTF-16LE code units when flag 1 is set, else GBK.
 // Flags 0xF0 all set run the whole command with the table on disk.
 
-#include "conversion/code_page.h"
-#include "conversion/conversion_command.h"
-#include "conversion/unicode_converter.h"
-#include "conversion/convert_text.h"
-#include "conversion/hashed_string_list.h"
+#include "engine/code_page.h"
+#include "app/conversion_command.h"
+#include "engine/unicode_converter.h"
+#include "engine/convert_text.h"
+#include "engine/hashed_string_list.h"
 #include "fuzz_check.h"
 
 #include <algorithm>

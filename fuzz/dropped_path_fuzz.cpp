@@ -2,9 +2,9 @@
 // the name an item is listed by. And the UTF-8 decoder that it shares with
 // fanjian-convert, fed in pieces.
 
-#include "conversion/code_page.h"
-#include "conversion/dropped_path.h"
-#include "conversion/utf8.h"
+#include "engine/code_page.h"
+#include "app/dropped_path.h"
+#include "engine/utf8.h"
 #include "fuzz_check.h"
 
 #include <unicode/ustring.h>

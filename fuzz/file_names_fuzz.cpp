@@ -2,7 +2,7 @@
 //
 // Input: a byte that picks the separators (odd: Windows), then the path.
 
-#include "conversion/file_names.h"
+#include "engine/file_names.h"
 #include "fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

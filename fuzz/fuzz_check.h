@@ -2,7 +2,7 @@
 // and plain models of the table's rules to check the engine against.
 #pragma once
 
-#include "conversion/code_page.h"
+#include "engine/code_page.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,8 +1,8 @@
 // The table loader and its lookups against a plain model: the lines as the
 // text splits them, each name's last line, and the value after its separator.
 
-#include "conversion/code_page.h"
-#include "conversion/hashed_string_list.h"
+#include "engine/code_page.h"
+#include "engine/hashed_string_list.h"
 #include "fuzz_check.h"
 
 #include <fstream>

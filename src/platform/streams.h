@@ -2,7 +2,7 @@
 // output file. Part of the platform seam (file_system.h).
 #pragma once
 
-#include "conversion/byte_stream.h"
+#include "platform/byte_stream.h"
 #include "platform/file_system.h"
 
 #include <cstddef>

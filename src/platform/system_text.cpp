@@ -1,6 +1,6 @@
 #include "platform/system_text.h"
 
-#include "conversion/errors.h"
+#include "platform/errors.h"
 
 namespace fanjian::platform {
 

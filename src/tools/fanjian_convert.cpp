@@ -1,10 +1,10 @@
 // fanjian-convert: converts UTF-8 files from traditional to simplified Chinese
 // with the same table and the same pass as the window's Ctrl+T.
 
-#include "conversion/convert_stream.h"
-#include "conversion/table_locator.h"
-#include "conversion/errors.h"
-#include "conversion/file_names.h"
+#include "engine/convert_stream.h"
+#include "app/table_locator.h"
+#include "platform/errors.h"
+#include "app/executable_folder.h"
 #include "platform/program_main.h"
 #include "platform/streams.h"
 

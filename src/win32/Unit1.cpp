@@ -1,9 +1,8 @@
 #include "win32/Unit1.h"
 
-#include "conversion/conversion_command.h"
-#include "conversion/file_names.h"
+#include "app/conversion_command.h"
+#include "engine/file_names.h"
 #include "win32/application.h"
-#include "win32/text.h"
 
 #include <stdexcept>
 #include <vector>

@@ -1,9 +1,9 @@
 #include "win32/application.h"
 
-#include "conversion/file_names.h"
-#include "conversion/window_texts.h"
+#include "app/executable_folder.h"
+#include "app/window_texts.h"
 #include "platform/file_system.h"
-#include "win32/text.h"
+#include "platform/windows/wide_text.h"
 
 #include <new>
 #include <stdexcept>
@@ -21,6 +21,11 @@ void RunMessageBox(HWND owner, std::u16string_view text, UINT icon) {
 }
 
 }  // namespace
+
+std::u16string Utf16(std::string_view utf8) {
+  const std::wstring wide = platform::WideFromUtf8(utf8);
+  return std::u16string(wide.begin(), wide.end());
+}
 
 const std::u16string& ApplicationTitle() {
   static const std::u16string title = [] {

@@ -10,6 +10,10 @@
 
 namespace fanjian::win32 {
 
+// The window's text is UTF-16 (Windows' own); the engine's messages are UTF-8.
+std::u16string Utf16(std::string_view utf8);
+inline const wchar_t* WideChars(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
+
 // The caption of every message box: the executable's name by the title rule
 // ("fanjian" for fanjian.exe).
 const std::u16string& ApplicationTitle();

@@ -4,7 +4,7 @@
 # the programs run from there with the table the package ships.
 # Usage: deb_test.sh BUILD_DIR VERSION
 set -u
-. "$(dirname "$0")/../shell_check.sh"
+. "$(dirname "$0")/../support/shell_check.sh"
 build=$(realpath "$1")
 version=$2
 work=$(mktemp -d)

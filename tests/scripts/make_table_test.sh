@@ -5,7 +5,7 @@ make_table=${MAKE_TABLE:?}
 convert=${FANJIAN_CONVERT:?}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-. "$(dirname "$0")/../shell_check.sh"
+. "$(dirname "$0")/../support/shell_check.sh"
 
 umask 022
 mkdir "$work/bin"

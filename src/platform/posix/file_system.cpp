@@ -1,6 +1,6 @@
 #include "platform/file_system.h"
 
-#include "conversion/errors.h"
+#include "platform/errors.h"
 #include "platform/system_text.h"
 #include "platform/posix/error_text.h"
 #include "platform/posix/file_descriptor.h"

@@ -3,7 +3,7 @@
 // default character) and MultiByteToWideChar, lead bytes from
 // IsDBCSLeadByteEx. Fixed at 936 rather than the user's ANSI code page, so
 // that a GBK table works on any Windows.
-#include "conversion/code_page_backend.h"
+#include "platform/code_page_backend.h"
 
 #include <windows.h>
 
@@ -52,8 +52,8 @@ std::array<bool, 256> LeadBytes() {
   return lead;
 }
 
-WideString Decode(std::string_view ansi) {
-  WideString wide;
+std::u16string Decode(std::string_view ansi) {
+  std::u16string wide;
   wide.reserve(ansi.size());
   // MultiByteToWideChar takes an int length: longer text goes in pieces that
   // never end between the two bytes of a character.

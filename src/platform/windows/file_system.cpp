@@ -1,6 +1,6 @@
 #include "platform/file_system.h"
 
-#include "conversion/errors.h"
+#include "platform/errors.h"
 #include "platform/system_text.h"
 #include "platform/windows/handle.h"
 #include "platform/windows/wide_text.h"

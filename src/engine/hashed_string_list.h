@@ -1,0 +1,67 @@
+// The conversion table: the lines of a name=value file and a hashed index of
+// their names.
+//
+// Lines end at CR, LF or CR LF, and a zero byte ends the text. A line's name
+// is the bytes before its first '=' that is not a second byte. Names match
+// upper-cased, byte for byte, and the last of equal names wins. The index is
+// built whenever the lines are set, so lookups change nothing and a loaded
+// table may be read from several threads.
+#pragma once
+
+#include "engine/name_index.h"
+#include "engine/unit_starts.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fanjian {
+
+class THashedStringList {
+ public:
+  THashedStringList() = default;
+  // The lines are views into the table's own text: a copy or a move would
+  // leave them pointing into the old one.
+  THashedStringList(const THashedStringList&) = delete;
+  THashedStringList& operator=(const THashedStringList&) = delete;
+
+  // Replaces the lines by the file's. Throws EFOpenError when the file cannot
+  // be opened (also when it is no regular file) and EReadError when it cannot
+  // be read to its end; the lines stay as they were then.
+  void LoadFromFile(const std::string& path);
+  // Replaces the lines by those of `text`.
+  void SetText(std::string text);
+
+  int Count() const { return static_cast<int>(lines_.size()); }
+  std::string_view Strings(int index) const { return lines_[static_cast<std::size_t>(index)]; }
+  // The length in bytes of the longest line (0 without lines).
+  std::size_t LongestLine() const { return longest_line_; }
+
+  // The number of the line whose name equals `key` upper-cased, or -1.
+  int IndexOfName(std::string_view key) const;
+  // The value of the line that `IndexOfName` finds; empty when none.
+  std::string_view Values(std::string_view key) const;
+
+  // The index of the upper-cased names and the code units that begin them,
+  // for the conversion pass.
+  const NameIndex& Index() const { return index_; }
+  const UnitStarts& Starts() const { return starts_; }
+  // The value of line `index`, whose name is `name_length` bytes long.
+  std::string_view ValueAt(int index, std::size_t name_length) const {
+    return Strings(index).substr(name_length + 1);
+  }
+
+ private:
+  void BuildIndex();
+
+  std::string text_;
+  std::vector<std::string_view> lines_;
+  std::size_t longest_line_ = 0;
+  NameIndex index_;
+  UnitStarts starts_;
+};
+
+// The position of the line's name-value separator, or npos.
+std::size_t FindSeparator(std::string_view line);
+
+}  // namespace fanjian

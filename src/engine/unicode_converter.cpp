@@ -1,0 +1,162 @@
+#include "engine/unicode_converter.h"
+
+#include "engine/ascii_runs.h"
+#include "engine/convert_text.h"
+
+#include <algorithm>
+#include <array>
+
+namespace fanjian {
+namespace {
+
+const char16_t* NoReplacements() {
+  static const std::array<char16_t, 0x10000> none{};
+  return none.data();
+}
+
+}  // namespace
+
+// Writes past the end of a string: the string is grown ahead of what is
+// written (zero-filled, at least doubling) and cut to it when done, so that
+// runs are written where they go without an append for each.
+class UnicodeConverter::Output {
+ public:
+  explicit Output(WideString& out) : out_(out), size_(out.size()) {}
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+  ~Output() { out_.resize(size_); }
+
+  // Where to write at least `count` more units.
+  char16_t* Room(std::size_t count) {
+    if (out_.size() - size_ < count) out_.resize(std::max(2 * out_.size(), size_ + count));
+    return out_.data() + size_;
+  }
+  // `count` units were written there.
+  void Wrote(std::size_t count) { size_ += count; }
+
+  void Append(std::u16string_view units) {
+    std::copy(units.begin(), units.end(), Room(units.size()));
+    Wrote(units.size());
+  }
+
+ private:
+  WideString& out_;
+  std::size_t size_;
+};
+
+UnicodeConverter::UnicodeConverter(const THashedStringList& table)
+    : table_(table),
+      replacements_(NoReplacements()),
+      special_(table.Starts().MayChange()),
+      ascii_special_(special_.HasAscii()) {}
+
+std::u16string_view UnicodeConverter::DecodeValue(int line, std::size_t name_bytes) {
+  if (decoded_places_.empty()) decoded_places_.resize(static_cast<std::size_t>(table_.Count()));
+  Place& place = decoded_places_[static_cast<std::size_t>(line)];
+  if (place.start == Place::kNone) {
+    const WideString value = AnsiCodePage::User().Decode(table_.ValueAt(line, name_bytes));
+    place.start = decoded_values_.size();
+    place.length = value.size();
+    decoded_values_.append(value);
+  }
+  return std::u16string_view(decoded_values_).substr(place.start, place.length);
+}
+
+void UnicodeConverter::AppendStandingAlone(char16_t unit, Output& out) {
+  const int line = table_.Index().OnlyNameOf(AnsiCodePage::User().UpperForm(unit));
+  const std::u16string_view value = DecodedValue(line, 2);
+  if (value.size() == 1) {
+    if (!own_replacements_) {
+      own_replacements_ = std::make_unique<char16_t[]>(0x10000);
+      replacements_ = own_replacements_.get();
+    }
+    own_replacements_[unit] = static_cast<char16_t>(unit ^ value[0]);
+    special_.Remove(unit);
+  }
+  out.Append(value);
+}
+
+std::size_t UnicodeConverter::TakeFixed(std::u16string_view text, std::size_t pos, std::size_t end, Output& out) {
+  const UnitSet& need_look = table_.Starts().NeedLook();
+  const UnitSet& special = special_;
+  const bool ascii_special = ascii_special_;
+  const char16_t* const units = text.data();
+  const char16_t* replacements = replacements_;
+  while (pos < end) {
+    // Each character here gives one unit: it stays, or it is replaced through
+    // the table. ASCII that stays goes a block at a time (unless some of it
+    // begins names).
+    char16_t* const begin = out.Room(end - pos);
+    char16_t* write = begin;
+    while (pos < end) {
+      const char16_t unit = units[pos];
+      if (unit < 0x80 && !ascii_special) {
+        const std::size_t ascii = CopyLeadingAscii(units + pos, end - pos, write);
+        write += ascii;
+        pos += ascii;
+        continue;
+      }
+      if (special.Has(unit)) break;
+      *write++ = static_cast<char16_t>(unit ^ replacements[unit]);
+      ++pos;
+    }
+    out.Wrote(static_cast<std::size_t>(write - begin));
+    if (pos == end || need_look.Has(units[pos])) break;
+    // It stands alone, and its value has not been decoded yet or is longer.
+    AppendStandingAlone(units[pos], out);
+    replacements = replacements_;  // it may have made the converter's own table
+    ++pos;
+  }
+  return pos;
+}
+
+std::size_t UnicodeConverter::Walk(std::u16string_view text, bool at_end, WideString& out) {
+  Output output(out);
+  struct Sink {
+    UnicodeConverter& converter;
+    std::u16string_view text;
+    Output& out;
+    void Matched(std::size_t, const WindowMatch& match) {
+      out.Append(converter.DecodedValue(match.line, match.name_bytes));
+    }
+    std::size_t TakeFixed(std::size_t pos, std::size_t end) { return converter.TakeFixed(text, pos, end, out); }
+    void Missed(std::size_t pos) { out.Append(text.substr(pos, 1)); }
+  } sink{*this, text, output};
+  return WalkText(text, at_end, FillerCount(length_), table_, sink);
+}
+
+void UnicodeConverter::Feed(std::u16string_view text, WideString& out) {
+  length_ += text.size();
+  if (!pending_.empty()) {
+    // The kept units with the first few new ones behind them, enough for the
+    // walk to get past them; the rest of the piece is walked where it lies.
+    const std::size_t kept = pending_.size();
+    const std::size_t lent = std::min(text.size(), kWindow);
+    pending_.append(text.substr(0, lent));
+    const std::size_t walked = Walk(pending_, false, out);
+    if (walked < kept) {  // too little new text: keep all of it
+      pending_.erase(0, walked);
+      return;
+    }
+    text.remove_prefix(walked - kept);
+    pending_.clear();
+  }
+  const std::size_t walked = Walk(text, false, out);
+  pending_.assign(text.substr(walked));
+}
+
+void UnicodeConverter::Finish(WideString& out) {
+  Walk(pending_, true, out);
+  pending_.clear();
+}
+
+WideString UnicodeConverter::ConvertAll(std::u16string_view text, const THashedStringList& table) {
+  WideString out;
+  out.reserve(text.size());
+  UnicodeConverter converter(table);
+  converter.length_ = text.size();
+  converter.Walk(text, true, out);
+  return out;
+}
+
+}  // namespace fanjian

@@ -1,0 +1,78 @@
+// The conversion that the window's Ctrl+T and the command-line converter run.
+//
+// Unlike `ConvertText`, it keeps Unicode: each match gives its value decoded
+// from GBK, and every other character keeps its own code units, so a
+// character without a GBK form (ö, an emoji) survives the conversion.
+#pragma once
+
+#include "engine/code_page.h"
+#include "engine/hashed_string_list.h"
+#include "engine/unit_starts.h"
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace fanjian {
+
+// Converts text that may arrive in pieces; the result is the same as that of
+// converting the whole text at once.
+class UnicodeConverter {
+ public:
+  explicit UnicodeConverter(const THashedStringList& table);
+
+  // Converts what it can of `text` and keeps the last few code units, whose
+  // windows need the text that follows.
+  void Feed(std::u16string_view text, WideString& out);
+  // The text has ended: converts what was kept back, padded as the end of
+  // the text. More text may follow where the text so far ends in a line
+  // break, which no window reaches across.
+  void Finish(WideString& out);
+
+  static WideString ConvertAll(std::u16string_view text, const THashedStringList& table);
+
+ private:
+  // The longest window; a walk that is not at the end stops this far before it.
+  static constexpr std::size_t kWindow = 4;
+  class Output;
+
+  std::size_t Walk(std::u16string_view text, bool at_end, WideString& out);
+  // The value of `line` decoded, decoding it on its first match.
+  std::u16string_view DecodedValue(int line, std::size_t name_bytes) {
+    const auto index = static_cast<std::size_t>(line);
+    if (index < decoded_places_.size() && decoded_places_[index].start != Place::kNone) {
+      return std::u16string_view(decoded_values_).substr(decoded_places_[index].start, decoded_places_[index].length);
+    }
+    return DecodeValue(line, name_bytes);
+  }
+  std::u16string_view DecodeValue(int line, std::size_t name_bytes);
+  // The walk's sink's TakeFixed, for `text`.
+  std::size_t TakeFixed(std::u16string_view text, std::size_t pos, std::size_t end, Output& out);
+  void AppendStandingAlone(char16_t unit, Output& out);
+
+  // Where the decoded value of each line that has matched lies in
+  // `decoded_values_`; a line that has not matched yet has no place.
+  struct Place {
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::size_t start = kNone;
+    std::size_t length = 0;
+  };
+
+  const THashedStringList& table_;
+  // What a character with a fixed result gives, as `unit ^
+  // replacements_[unit]`: 0 for those that stay, and for those that stand
+  // alone once their value has been decoded to a single code unit. The
+  // others that stand alone are in `special_`, with those that need a look.
+  // Until the first is decoded, `replacements_` points to a shared table of
+  // zeros, so that a converter costs no table of its own before it needs one.
+  std::unique_ptr<char16_t[]> own_replacements_;
+  const char16_t* replacements_;
+  UnitSet special_;
+  bool ascii_special_;
+  std::vector<Place> decoded_places_;
+  WideString decoded_values_;
+  WideString pending_;
+  std::size_t length_ = 0;  // code units walked or kept so far
+};
+
+}  // namespace fanjian

@@ -1,0 +1,65 @@
+// What a code unit can begin, for the walk.
+//
+// The walk looks at every code unit of a text. Most begin no name, and most
+// of those that do begin only the name of the character alone: such a
+// character, where it may match alone, stands alone. Its result is the same
+// wherever the walk meets it, as is that of a character that begins no name
+// (it stays). The walk therefore only needs a closer look at the others, the
+// characters that begin longer names; its sinks give the rest their fixed
+// results, in runs.
+//
+// Each set is a bitmap of 8 KB, so that a character costs one look into the
+// fastest cache, where asking the index costs a look into the code page's
+// forms (128 KB) and then into the index's table of name starts (64 KB).
+#pragma once
+
+#include "engine/code_page.h"
+#include "engine/name_index.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace fanjian {
+
+inline constexpr char16_t kFirstSingle = 0x4E02;
+inline constexpr char16_t kLastSingle = 0x9FA5;
+
+constexpr bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+constexpr bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+// Whether a character alone is looked up.
+constexpr bool MayMatchAlone(char16_t unit) { return unit >= kFirstSingle && unit <= kLastSingle; }
+
+// A set of code units.
+class UnitSet {
+ public:
+  bool Has(char16_t unit) const { return (bits_[unit >> 6] >> (unit & 63) & 1) != 0; }
+  void Add(char16_t unit) { bits_[unit >> 6] |= std::uint64_t{1} << (unit & 63); }
+  void Remove(char16_t unit) { bits_[unit >> 6] &= ~(std::uint64_t{1} << (unit & 63)); }
+  bool HasAscii() const { return (bits_[0] | bits_[1]) != 0; }
+
+ private:
+  std::array<std::uint64_t, 0x10000 / 64> bits_{};
+};
+
+class UnitStarts {
+ public:
+  // The starts of an empty index: every character stays.
+  UnitStarts() = default;
+  // The starts of `index`'s names, with the upper-cased forms of the user's
+  // code page.
+  explicit UnitStarts(const NameIndex& index);
+
+  // The characters at which the windows must be looked up: those whose
+  // forms begin names longer than themselves (never a low surrogate).
+  const UnitSet& NeedLook() const { return need_look_; }
+  // Those, and the characters that stand alone (their result is their own
+  // name's value): the characters that may not stay as they are.
+  const UnitSet& MayChange() const { return may_change_; }
+
+ private:
+  UnitSet need_look_;
+  UnitSet may_change_;
+};
+
+}  // namespace fanjian

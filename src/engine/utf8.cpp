@@ -1,0 +1,213 @@
+#include "engine/utf8.h"
+
+#include "engine/ascii_runs.h"
+
+namespace fanjian {
+namespace {
+
+// The length of the sequence that `lead` starts, or 0 for a byte that starts none.
+int SequenceLength(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+// Whether `byte` may follow `lead` as the first continuation byte.
+bool ValidSecond(unsigned char lead, unsigned char byte) {
+  switch (lead) {
+    case 0xE0: return byte >= 0xA0 && byte <= 0xBF;
+    case 0xED: return byte >= 0x80 && byte <= 0x9F;
+    case 0xF0: return byte >= 0x90 && byte <= 0xBF;
+    case 0xF4: return byte >= 0x80 && byte <= 0x8F;
+    default: return byte >= 0x80 && byte <= 0xBF;
+  }
+}
+
+// Writes the UTF-16 form of `cp` at `out` and gives the position behind it.
+char16_t* WriteCodePoint(char32_t cp, char16_t* out) {
+  if (cp < 0x10000) {
+    *out++ = static_cast<char16_t>(cp);
+  } else {
+    cp -= 0x10000;
+    *out++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+    *out++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+  }
+  return out;
+}
+
+// Writes the UTF-8 form of `cp` at `out` and gives the position behind it.
+char* WriteUtf8(char32_t cp, char* out) {
+  if (cp < 0x80) {
+    *out++ = static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    *out++ = static_cast<char>(0xC0 | cp >> 6);
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    *out++ = static_cast<char>(0xE0 | cp >> 12);
+    *out++ = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    *out++ = static_cast<char>(0xF0 | cp >> 18);
+    *out++ = static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+    *out++ = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  return out;
+}
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+}  // namespace
+
+// Decodes whole sequences from `pos`; stops at the end, at a cut sequence
+// (pos is left at its start) or at an invalid byte (false).
+bool Utf8Decoder::DecodeFrom(std::string_view bytes, std::size_t& pos, std::u16string& out) {
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t size = bytes.size();
+  // No sequence gives more code units than it has bytes: write into room for
+  // all of them and cut the string to what was written on the way out.
+  const std::size_t start = out.size();
+  out.resize(start + (size - pos));
+  char16_t* const begin = out.data() + start;
+  char16_t* write = begin;
+  auto done = [&](bool result) {
+    out.resize(start + static_cast<std::size_t>(write - begin));
+    return result;
+  };
+  while (pos < size) {
+    unsigned char lead = data[pos];
+    if (lead < 0x80) {  // ASCII runs are the common case
+      const std::size_t run = CopyLeadingAscii(data + pos, size - pos, write);
+      write += run;
+      pos += run;
+      continue;
+    }
+    // Whole three-byte sequences whose leads allow any continuation bytes
+    // (all but E0 and ED), most of CJK, in a run.
+    const std::size_t run_start = pos;
+    while (size - pos >= 3) {
+      const unsigned first = data[pos];
+      const unsigned second = data[pos + 1];
+      const unsigned third = data[pos + 2];
+      if (first - 0xE1 > 0xEF - 0xE1 || first == 0xED || ((second ^ 0x80) | (third ^ 0x80)) > 0x3F) break;
+      *write++ = static_cast<char16_t>((first & 0x0F) << 12 | (second & 0x3F) << 6 | (third & 0x3F));
+      pos += 3;
+    }
+    if (pos != run_start) continue;
+    int length = SequenceLength(lead);
+    if (length == 0) {
+      error_offset_ = pos;
+      return done(false);
+    }
+    char32_t cp = lead & (0xFF >> (length + 1));
+    for (int i = 1; i < length; ++i) {
+      if (pos + i >= size) return done(true);  // cut: wait for more
+      unsigned char byte = data[pos + i];
+      if (i == 1 ? !ValidSecond(lead, byte) : (byte & 0xC0) != 0x80) {
+        error_offset_ = pos + i;
+        return done(false);
+      }
+      cp = cp << 6 | (byte & 0x3F);
+    }
+    write = WriteCodePoint(cp, write);
+    pos += static_cast<std::size_t>(length);
+  }
+  return done(true);
+}
+
+bool Utf8Decoder::Feed(std::string_view bytes, std::u16string& out) {
+  std::size_t pos = 0;
+  if (!partial_.empty()) {
+    // Complete the sequence cut at the end of the last piece.
+    std::size_t need = static_cast<std::size_t>(SequenceLength(static_cast<unsigned char>(partial_[0])));
+    std::size_t had = partial_.size();
+    partial_.append(bytes.substr(0, need - had));
+    std::size_t partial_pos = 0;
+    if (!DecodeFrom(partial_, partial_pos, out)) {
+      error_offset_ += consumed_ - had;
+      return false;
+    }
+    if (partial_pos == 0) {  // still cut
+      consumed_ += bytes.size();
+      return true;
+    }
+    pos = need - had;
+    partial_.clear();
+  }
+  if (!DecodeFrom(bytes, pos, out)) {
+    error_offset_ += consumed_;
+    return false;
+  }
+  partial_.assign(bytes.substr(pos));
+  consumed_ += bytes.size();
+  return true;
+}
+
+bool Utf8Decoder::Finish() {
+  if (partial_.empty()) return true;
+  error_offset_ = consumed_ - partial_.size();
+  return false;
+}
+
+void Utf8Encoder::Feed(std::u16string_view text, std::string& out) {
+  // At most three bytes a code unit, and three more for a high surrogate
+  // kept from the last piece that turns out to have no partner.
+  const std::size_t start = out.size();
+  out.resize(start + 3 * text.size() + 3);
+  char* const begin = out.data() + start;
+  char* write = begin;
+  const char16_t* const units = text.data();
+  const std::size_t size = text.size();
+  // Kept in a local: the writes through `write` could otherwise alias it.
+  char16_t high_surrogate = high_surrogate_;
+  for (std::size_t pos = 0; pos < size;) {
+    const char16_t unit = units[pos];
+    if (high_surrogate != 0) {
+      if (unit >= 0xDC00 && unit <= 0xDFFF) {
+        write = WriteUtf8(0x10000 + ((high_surrogate - 0xD800) << 10) + (unit - 0xDC00), write);
+        high_surrogate = 0;
+        ++pos;
+        continue;
+      }
+      write = WriteUtf8(kReplacement, write);
+      high_surrogate = 0;
+    }
+    if (unit < 0x80) {
+      const std::size_t run = CopyLeadingAscii(units + pos, size - pos, write);
+      write += run;
+      pos += run;
+      continue;
+    }
+    if (unit >= 0x800 && unit - 0xD800u >= 0x800) {  // three bytes, most of CJK, in a run
+      for (; pos < size && units[pos] >= 0x800 && units[pos] - 0xD800u >= 0x800; ++pos) {
+        write[0] = static_cast<char>(0xE0 | units[pos] >> 12);
+        write[1] = static_cast<char>(0x80 | (units[pos] >> 6 & 0x3F));
+        write[2] = static_cast<char>(0x80 | (units[pos] & 0x3F));
+        write += 3;
+      }
+      continue;
+    }
+    ++pos;
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+      high_surrogate = unit;
+    } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+      write = WriteUtf8(kReplacement, write);
+    } else {
+      write = WriteUtf8(unit, write);
+    }
+  }
+  high_surrogate_ = high_surrogate;
+  out.resize(start + static_cast<std::size_t>(write - begin));
+}
+
+void Utf8Encoder::Finish(std::string& out) {
+  if (high_surrogate_ != 0) {
+    char bytes[4];
+    out.append(bytes, static_cast<std::size_t>(WriteUtf8(kReplacement, bytes) - bytes));
+  }
+  high_surrogate_ = 0;
+}
+
+}  // namespace fanjian

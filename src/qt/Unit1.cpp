@@ -1,0 +1,178 @@
+#include "qt/Unit1.h"
+
+#include "ui_Unit1.h"
+
+#include "app/conversion_command.h"
+#include "app/dropped_path.h"
+#include "qt/application.h"
+#include "qt/busy_cursor.h"
+#include "qt/dropped_files.h"
+#include "qt/frame_keeper.h"
+#include "qt/input_method.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+
+namespace fanjian {
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+std::u16string_view View(const QString& text) {
+  return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
+}
+
+QString FromWide(std::u16string_view text) {
+  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+}
+
+// Answers a drag of local files: taken as a copy, or a link where the source
+// offers no copy; refused when it offers only a move.
+void AnswerFileDrag(QDropEvent* event) {
+  const Qt::DropAction action = FileDropAction(event->possibleActions());
+  if (action == Qt::IgnoreAction) {
+    event->ignore();
+    return;
+  }
+  event->setDropAction(action);
+  event->accept();
+}
+
+}  // namespace
+
+// Form1 names the window from the start of the constructor's body until the
+// destructor; a construction that fails leaves it empty.
+TForm1::TForm1(QWidget* parent) try : QWidget(parent), ui_(std::make_unique<Ui::TForm1>()) {
+  Form1 = this;
+  ui_->setupUi(this);
+  Memo1 = ui_->Memo1;
+  ActBig5GB = ui_->ActBig5GB;
+  ActSelectAll = ui_->ActSelectAll;
+  ActionList1 = new TActionList(this);
+  ActionList1->setObjectName(QStringLiteral("ActionList1"));
+  ActionList1->add(ActBig5GB);
+  ActionList1->add(ActSelectAll);
+  connect(ActBig5GB, &QAction::triggered, this, [this] { RunHandler([this] { ActBig5GBExecute(); }); });
+  connect(ActSelectAll, &QAction::triggered, this, [this] { RunHandler([this] { ActSelectAllExecute(); }); });
+
+  // The form's 11-pixel face. Simplified-Chinese families come first:
+  // left to the locale, fontconfig draws Chinese with Japanese or Taiwanese
+  // glyph forms. Then the desktop's own family.
+  QFont face = font();
+  face.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Source Han Sans SC"),
+                    QStringLiteral("WenQuanYi Micro Hei"), face.family()});
+  face.setPixelSize(11);
+  setFont(face);
+  setFocusProxy(Memo1);
+  Memo1->viewport()->installEventFilter(this);
+  new FrameKeeper(this, kFormFrame);
+
+  RunHandler([this] { FormCreate(); });
+} catch (...) {
+  if (Form1 == this) Form1 = nullptr;
+}
+
+TForm1::~TForm1() {
+  FormDestroy();
+  if (Form1 == this) Form1 = nullptr;
+}
+
+void TForm1::FormCreate() {
+  setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  setAcceptDrops(true);
+}
+
+void TForm1::FormDestroy() {
+  setAcceptDrops(false);
+}
+
+void TForm1::ActSelectAllExecute() {
+  Memo1->selectAll();
+}
+
+void TForm1::ActBig5GBExecute() {
+  CommitInputMethod(*Memo1);
+  CommandResult result;
+  QString text;
+  {
+    BusyCursor busy;
+    text = Memo1->text();
+    result = RunConversionCommand(Application::instance()->executableDirectory(), View(text));
+  }
+  if (result.missing_table_message) {
+    ShowMessage(QString::fromUtf8(*result.missing_table_message));
+    return;
+  }
+  BusyCursor busy;
+  Memo1->replaceText(text, QStringView(result.text));  // only the lines that changed, if any
+}
+
+void TForm1::WMDropFiles(const QList<QByteArray>& paths) {
+  CommitInputMethod(*Memo1);
+  setWindowTitle(QString::number(paths.size()));
+  QString names;
+  for (const QByteArray& path : paths) {
+    names += FromWide(DecodeDroppedPath(DroppedItemName(std::string_view(path.data(), path.size()))));
+    names += QStringLiteral("\r\n");
+  }
+  Memo1->setText(names);
+}
+
+// File drops over the text box are the window's; its own text drops stay its
+// own. Whether a drag carries local files is decided once, as it enters: the
+// list of a large drag is long, and the pointer moves often.
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Memo1->viewport()) {
+    switch (event->type()) {
+      case QEvent::DragEnter:
+        drag_has_files_ = acceptDrops() && HasLocalFiles(static_cast<QDropEvent*>(event)->mimeData());
+        [[fallthrough]];
+      case QEvent::DragMove:
+        if (drag_has_files_) {
+          AnswerFileDrag(static_cast<QDropEvent*>(event));
+          return true;
+        }
+        break;
+      case QEvent::DragLeave:
+        drag_has_files_ = false;
+        break;
+      case QEvent::Drop:
+        if (drag_has_files_) {
+          dropEvent(static_cast<QDropEvent*>(event));
+          return true;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+  drag_has_files_ = HasLocalFiles(event->mimeData());
+  if (drag_has_files_) AnswerFileDrag(event);
+}
+
+void TForm1::dragMoveEvent(QDragMoveEvent* event) {
+  if (drag_has_files_) AnswerFileDrag(event);
+}
+
+void TForm1::dragLeaveEvent(QDragLeaveEvent*) {
+  drag_has_files_ = false;
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+  drag_has_files_ = false;
+  AnswerFileDrag(event);
+  if (!event->isAccepted()) return;
+  QList<QByteArray> paths = LocalFilePaths(event->mimeData());
+  if (paths.isEmpty()) {
+    event->ignore();
+    return;
+  }
+  RunHandler([&] { WMDropFiles(paths); });
+}
+
+}  // namespace fanjian

@@ -1,0 +1,61 @@
+// The main window: an always-on-top window filled by one text box, with the
+// keyboard commands Ctrl+T (convert) and Ctrl+A (select all) and the listing
+// of dropped file names.
+#pragma once
+
+#include "qt/action_list.h"
+#include "qt/memo.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QWidget>
+
+#include <memory>
+
+namespace Ui {
+class TForm1;
+}
+
+namespace fanjian {
+
+class TForm1 : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TForm1(QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  TMemo* Memo1;
+  TActionList* ActionList1;
+  QAction* ActBig5GB;
+  QAction* ActSelectAll;
+
+  void FormCreate();
+  void FormDestroy();
+  void ActBig5GBExecute();
+  void ActSelectAllExecute();
+  // Lists the names of one drop's items, given as paths in file-system bytes.
+  void WMDropFiles(const QList<QByteArray>& paths);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  std::unique_ptr<Ui::TForm1> ui_;
+  // Whether the drag over the window carries local files; set as it enters.
+  bool drag_has_files_ = false;
+};
+
+// The one main window: set as its construction begins (the handlers that the
+// constructor runs may use it), cleared if the construction fails and when
+// the window is destroyed.
+extern TForm1* Form1;
+
+// The outer frame the window opens with, title bar and borders included.
+inline constexpr QRect kFormFrame(511, 137, 448, 261);
+
+}  // namespace fanjian

@@ -1,0 +1,30 @@
+// fanjian: an always-on-top window for Chinese text. Drop files on it to list
+// their names; Ctrl+T converts its text from traditional to simplified.
+
+#include "qt/Unit1.h"
+#include "qt/application.h"
+#include "qt/create_form.h"
+#include "qt/desktop_identity.h"
+#include "qt/startup.h"
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+
+int main(int argc, char** argv) {
+  if (const std::optional<int> status = fanjian::RunInformationOption(argc, argv)) return *status;
+  if (const std::optional<std::string> failure = fanjian::ChoosePlatform(argc, argv)) {
+    std::fprintf(stderr, "%s\n", failure->c_str());
+    return 1;
+  }
+  std::optional<fanjian::DisplayFailureGuard> guard(std::in_place);
+  fanjian::Application application(argc, argv);
+  guard.reset();
+
+  fanjian::SetDesktopIdentity();
+  std::unique_ptr<fanjian::TForm1> form = fanjian::CreateForm(fanjian::Form1);
+  application.setMainWindow(form.get());
+  form->show();
+  return application.exec();
+}

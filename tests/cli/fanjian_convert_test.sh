@@ -1,0 +1,287 @@
+#!/usr/bin/env bash
+# The converter's results, errors and exit codes, through the built binary.
+# FANJIAN_CONVERT is the binary. For fanjian-convert.exe, FANJIAN_WINE names
+# the command that runs a Windows program (Wine) and FANJIAN_TEST_HELPER the
+# tests' Windows helper; the few cases that differ there say so.
+set -u
+program=${FANJIAN_CONVERT:?}
+wine=${FANJIAN_WINE:-}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/../support/shell_check.sh"
+
+convert() { $wine "$program" "$@"; }
+# A copy of the program in $work/bin, where it looks for its table.
+mkdir "$work/bin"; cp "$program" "$work/bin/"
+convert_copy() { $wine "$work/bin/$(basename "$program")" "$@"; }
+if [ -n "$wine" ]; then
+  # A folder as the program names it, and the system's text for a missing file.
+  shown_folder() { $wine winepath -w "$1" 2> /dev/null | tr -d '\r'; }
+  not_found_text=$($wine "${FANJIAN_TEST_HELPER:?}" error 2)
+else
+  shown_folder() { printf '%s\n' "$1"; }
+  not_found_text="No such file or directory"
+fi
+
+# The program as one word, for the cases that need one.
+if [ -n "$wine" ]; then
+  printf '#!/bin/sh\nexec %s "%s" "$@"\n' "$wine" "$program" > "$work/bin/run-convert"
+  chmod +x "$work/bin/run-convert"
+  convert=$work/bin/run-convert
+else
+  convert=$program
+fi
+
+gbk() { printf '%s' "$1" | iconv -f UTF-8 -t GBK; }
+{ gbk '乾=干'; printf '\r\n'; gbk '乾隆=乾隆'; printf '\r\n'; gbk '間=间'; printf '\r\n'; gbk '們=们'; printf '\r\n'; } > "$work/table.txt"
+
+# Converts standard input, and each file as a text of its own.
+out=$(printf '乾隆年間\n他們很乾。ö😀' | convert --table "$work/table.txt"); rc=$?
+check "stdin result" $'乾隆年间\n他们很干。ö😀' "$out"
+check "stdin exit" 0 "$rc"
+printf '乾' > "$work/a.txt"; printf '隆' > "$work/b.txt"
+out=$(convert --table "$work/table.txt" "$work/a.txt" "$work/b.txt")
+check "files are texts of their own" "干隆" "$out"
+
+# Writes OUT whole, and leaves it as it was when anything fails.
+convert --table "$work/table.txt" -o "$work/out.txt" "$work/a.txt"; rc=$?
+check "-o exit" 0 "$rc"
+check "-o content" "干" "$(cat "$work/out.txt")"
+printf 'ok\xff' > "$work/bad.txt"
+err=$(convert --table "$work/table.txt" -o "$work/out.txt" "$work/a.txt" "$work/bad.txt" 2>&1); rc=$?
+check "invalid UTF-8 exit" 1 "$rc"
+check "invalid UTF-8 message" "fanjian-convert: $work/bad.txt: invalid UTF-8 at byte 2" "$err"
+check "OUT kept after a failure" "干" "$(cat "$work/out.txt")"
+check "no temporary file left" "a.txt b.txt bad.txt bin out.txt table.txt" "$(cd "$work" && echo *)"
+err=$(convert --table "$work/table.txt" "$work/none.txt" 2>&1); rc=$?
+check "unreadable input exit" 1 "$rc"
+check "unreadable input message" "fanjian-convert: $work/none.txt: $not_found_text" "$err"
+
+# The table: missing, a folder, a FIFO (at once, never blocking).
+err=$(echo x | convert_copy 2>&1); rc=$?
+check "missing table exit" 2 "$rc"
+check "missing table message" "$(shown_folder "$work/bin/")Big5_GB.txt 文件不存在！" "$err"
+mkdir "$work/bin/Big5_GB.txt"
+err=$(echo x | convert_copy 2>&1); rc=$?
+check "folder table exit" 2 "$rc"
+check "folder table message" "$(shown_folder "$work/bin/")Big5_GB.txt 文件不存在！" "$err"
+rmdir "$work/bin/Big5_GB.txt"
+if [ -z "$wine" ]; then  # Wine would open a FIFO as a file, and block
+  mkfifo "$work/bin/Big5_GB.txt"
+  err=$(timeout 10 "$work/bin/fanjian-convert" < /dev/null 2>&1); rc=$?
+  check "FIFO table exit" 1 "$rc"
+  check "FIFO table message" "Cannot open file \"$work/bin/Big5_GB.txt\". Not a regular file" "$err"
+  rm "$work/bin/Big5_GB.txt"
+fi
+cp "$work/table.txt" "$work/bin/Big5_GB.txt"
+check "table next to the executable" "们" "$(printf '們' | convert_copy)"
+# The table is checked before any input is read: a missing table with a FIFO input never blocks.
+mkfifo "$work/input"
+err=$(timeout 10 $wine "$program" --table "$work/none" "$work/input" 2>&1); rc=$?
+check "table before input" 2 "$rc"
+check "missing --table message" "$work/none 文件不存在！" "$err"
+
+# Tables as they come: CR, LF and CR LF line breaks (LF CR is two), a stray
+# lead byte before a line break and one before '=' (which hides that '='),
+# and a zero byte, which ends the text.
+{ gbk '乾=干'; printf '\r'; gbk '間=间'; printf '\x81\n'; gbk '們=们'; printf '\r\n\n\r\x81='; gbk '乾=X'
+  printf '\n\r'; gbk '隆=龙'; printf '\0'; gbk '年=NO'; } > "$work/mixed.txt"
+out=$(printf '乾間們年隆' | convert --table "$work/mixed.txt"); rc=$?
+# The lead byte at the end of a value decodes as the code page says.
+if [ -n "$wine" ]; then undecodable="?"; else undecodable=$'\uFFFD'; fi
+check "table with every line break, stray lead bytes and a zero byte" "干间${undecodable}们年龙" "$out"
+check "table with every line break exit" 0 "$rc"
+mkdir "$work/繁 简 表"; cp "$work/table.txt" "$work/繁 简 表/Big5_GB.txt"
+out=$(printf '乾隆年間' | convert --table "$work/繁 简 表/Big5_GB.txt"); rc=$?
+check "table in a Chinese folder with spaces" "乾隆年间" "$out"
+mkdir "$work/繁 简 表/bin"; cp "$program" "$work/繁 简 表/bin/"; cp "$work/table.txt" "$work/繁 简 表/bin/Big5_GB.txt"
+out=$(printf '們' | $wine "$work/繁 简 表/bin/$(basename "$program")"); rc=$?
+check "program in a Chinese folder with spaces" "们" "$out"
+rm "$work/繁 简 表/bin/Big5_GB.txt"
+err=$(echo x | $wine "$work/繁 简 表/bin/$(basename "$program")" 2>&1); rc=$?
+check "missing table in a Chinese folder" "$(shown_folder "$work/繁 简 表/bin/")Big5_GB.txt 文件不存在！" "$err"
+
+# Use.
+out=$(convert --help); rc=$?
+check "--help exit" 0 "$rc"
+case "$out" in "Usage: fanjian-convert"*) check "--help text" ok ok ;; *) check "--help text" usage "$out" ;; esac
+convert --bogus > /dev/null 2>&1; rc=$?
+check "unknown option exit" 2 "$rc"
+out=$("$convert" --version); rc=$?
+check "--version" "fanjian-convert ${FANJIAN_VERSION:?}/0" "$out/$rc"
+
+# An option's value is the next word whatever it is, or what follows '='.
+mkdir "$work/opt" && cd "$work/opt"
+cp "$work/table.txt" ./--help
+"$convert" --table "$work/table.txt" --output="$work/opt/eq.txt" "$work/a.txt"
+check "--output=OUT" "干" "$(cat eq.txt 2>&1)"
+"$convert" --table "$work/table.txt" -o -h "$work/a.txt"; rc=$?
+check "-o -h writes the file -h" "干/0" "$(cat ./-h 2>&1)/$rc"
+out=$("$convert" --table --help "$work/a.txt"); rc=$?
+check "--table --help reads the table --help" "干/0" "$out/$rc"
+for option in --table= --output=; do
+  err=$("$convert" "$option" "$work/a.txt" 2>&1 > /dev/null); rc=$?
+  check "$option is bad usage" "2 fanjian-convert: ${option%=} needs a value" "$rc ${err%%$'\n'*}"
+done
+cd "$work"
+
+table=$work/table.txt
+conv() { "$convert" --table "$table" "$@"; }
+
+# What follows up to the slow pipe is POSIX's own: devices, FIFOs, sockets,
+# links, owners, signals, /proc, memory limits.
+if [ -z "$wine" ]; then
+as_root() { [ "$(id -u)" = 0 ]; }
+# Runs a command as an ordinary user: as root, as nobody.
+as_user() { if as_root; then setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; else "$@"; fi; }
+sanitized() { [ "${FANJIAN_SANITIZED:-0}" = 1 ]; }
+skip() { echo "SKIP $1"; }
+chmod 755 "$work"  # for the cases run as another user
+
+# -o on what is no regular file: written in place, never replaced. Devices
+# of our own where mknod works, so that a fault cannot replace /dev's.
+if mknod "$work/null" c 1 3 2>/dev/null && mknod "$work/full" c 1 7; then null=$work/null full=$work/full
+else null=/dev/null full=/dev/full; fi
+conv -o "$null" a.txt; rc=$?
+check "-o null device: exit, still a device" "0 yes" "$rc $([ -c "$null" ] && echo yes)"
+err=$(conv -o "$full" a.txt 2>&1); rc=$?
+check "-o full device: its error" "1 fanjian-convert: $full: No space left on device" "$rc $err"
+check "-o full device: still a device" yes "$([ -c "$full" ] && echo yes)"
+mkfifo fifo
+timeout 10 cat fifo > from-fifo & reader=$!
+timeout 10 "$convert" --table "$table" -o fifo a.txt; rc=$?
+wait "$reader"
+check "-o FIFO: the reader gets the text" "0 干" "$rc $(cat from-fifo)"
+check "-o FIFO: still a FIFO" yes "$([ -p fifo ] && echo yes)"
+if python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' "$work/socket" 2>/dev/null; then
+  err=$(conv -o socket a.txt 2>&1); rc=$?
+  check "-o socket: cannot be opened" "1 fanjian-convert: socket: No such device or address" "$rc $err"
+  check "-o socket: still a socket" yes "$([ -S socket ] && echo yes)"
+else skip "-o socket: python3 cannot make a socket here"; fi
+out=$(conv -o - a.txt); rc=$?
+check "-o - is standard output" "0 干 no" "$rc $out $([ -e ./- ] && echo yes || echo no)"
+ln -s /proc/self/fd/1 stdout-link  # as /dev/stdout is
+out=$(conv -o stdout-link a.txt); rc=$?
+check "-o /dev/stdout (a pipe)" "0 干" "$rc $out"
+printf 'old ' > log.txt
+conv -o stdout-link a.txt >> log.txt; rc=$?
+check "-o /dev/stdout (a file appended to)" "0 old 干" "$rc $(cat log.txt)"
+mkdir folder
+err=$(conv -o folder a.txt 2>&1); rc=$?
+check "-o folder" "1 fanjian-convert: folder: Is a directory" "$rc $err"
+
+# -o through symbolic links: the file that the link names is replaced and
+# the link stays. Case: link, what it points to, the file written.
+mkdir -p sub links
+while IFS='|' read -r link points file; do
+  rm -f "$link"; ln -s "$points" "$link"
+  if [ "$points" = dangling.txt ]; then rm -f "$file"; else printf 'old' > "$file"; fi
+  conv -o "$link" a.txt; rc=$?
+  check "-o link $link -> $points: exit, link kept" "0 $points" "$rc $(readlink "$link")"
+  check "-o link $link -> $points: target written" "干" "$(cat "$file")"
+done <<CASES
+link1.txt|sub/target.txt|sub/target.txt
+links/up.txt|../sub/target2.txt|sub/target2.txt
+link2.txt|link1.txt|sub/target.txt
+link3.txt|$work/sub/abs.txt|sub/abs.txt
+links/dangling-link|dangling.txt|links/dangling.txt
+CASES
+check "-o links: no temporary file" "" "$(find . -name '*.??????')"
+
+# Owner, group and mode are kept (the owner where the program may set it);
+# a file with several hard links is replaced, and its other names keep the
+# old content.
+if as_root; then
+  printf 'old' > owned.txt; chown 65534:65534 owned.txt; chmod 640 owned.txt
+  conv -o owned.txt a.txt; rc=$?
+  check "-o another user's file: owner, group and mode kept" "0 65534:65534 640" "$rc $(stat -c '%u:%g %a' owned.txt)"
+  check "-o another user's file: its owner reads it" "干" "$(as_user cat owned.txt)"
+else skip "-o another user's file: needs root"; fi
+printf 'old' > linked.txt; chmod 604 linked.txt; ln linked.txt other-name.txt
+conv -o linked.txt a.txt; rc=$?
+check "-o hard link: written, mode kept, one link" "0 干 604 1" "$rc $(cat linked.txt) $(stat -c '%a %h' linked.txt)"
+check "-o hard link: the other name keeps the old content" "old" "$(cat other-name.txt)"
+
+# A closed standard input is an error, and OUT stays; a closed standard
+# output too. No file of the program's takes their numbers.
+printf 'old' > kept.txt
+err=$(conv -o kept.txt 2>&1 <&-); rc=$?
+check "closed standard input" "1 fanjian-convert: standard input: Bad file descriptor" "$rc $err"
+check "closed standard input: OUT kept" "old" "$(cat kept.txt)"
+conv -o kept.txt a.txt <&-; rc=$?
+check "closed standard input, a named file" "0 干" "$rc $(cat kept.txt)"
+err=$( { conv a.txt >&-; } 2>&1 ); rc=$?
+check "closed standard output" "1 fanjian-convert: standard output: Bad file descriptor" "$rc $err"
+
+# SIGINT or SIGTERM while -o waits for input: the temporary file goes, OUT
+# stays, and the program dies by the signal. (A background command of a
+# script starts with SIGINT ignored; env gives it back its default.)
+mkfifo slow
+exec 3<>slow
+for signal in INT TERM; do
+  printf 'old' > signalled.txt
+  env --default-signal="$signal" "$convert" --table "$table" -o signalled.txt < slow & pid=$!
+  for _ in $(seq 100); do [ -n "$(find . -name 'signalled.txt.*')" ] && break; sleep 0.1; done
+  check "SIG$signal: temporary file made" yes "$([ -n "$(find . -name 'signalled.txt.*')" ] && echo yes)"
+  kill -s "$signal" "$pid"; wait "$pid"; rc=$?
+  check "SIG$signal: dies by it, OUT kept, temporary file gone" "$((128 + $(kill -l "$signal"))) old " \
+    "$rc $(cat signalled.txt) $(find . -name 'signalled.txt.*')"
+done
+exec 3>&-
+
+# Long OUT names: the temporary name is cut to fit the folder's limit.
+for name in "$(printf 'n%.0s' $(seq 246)).txt" "$(printf 'n%.0s' $(seq 251)).txt" "$(printf '國%.0s' $(seq 85))"; do
+  conv -o "$name" a.txt; rc=$?
+  check "-o a name of $(printf %s "$name" | wc -c) bytes" "0 干" "$rc $(cat "$name")"
+done
+check "long names: no temporary file" "" "$(find . -name '*.??????')"
+
+# OUT writable, its folder not: a message naming the folder, OUT kept.
+mkdir locked; printf 'old' > locked/out.txt; chmod 666 locked/out.txt
+if as_root; then chmod 755 locked; else chmod 555 locked; fi
+err=$(as_user "$convert" --table "$table" -o locked/out.txt a.txt 2>&1); rc=$?
+check "-o in a folder that cannot be written" \
+  "1 fanjian-convert: cannot create a temporary file in the folder $work/locked: Permission denied old" \
+  "$rc $err $(cat locked/out.txt)"
+chmod 755 locked
+
+# No /proc: a clear message when the table is looked for next to the program.
+if sanitized; then skip "no /proc: the sanitizers need /proc"
+elif ! unshare -rm true 2>/dev/null; then skip "no /proc: unshare cannot make a mount namespace here"
+else
+  err=$(echo x | unshare -rm sh -c 'mount -t tmpfs none /proc && exec "$0"' "$work/bin/fanjian-convert" 2>&1); rc=$?
+  check "no /proc" \
+    "1 fanjian-convert: Cannot find the folder of this program (/proc/self/exe): No such file or directory" "$rc $err"
+fi
+
+# Out of memory; and memory stays bounded whatever the values' sizes: a
+# 4 MB value matched 100 times in 300 bytes gives 400 MB of output.
+if ! sanitized; then
+  truncate -s 2G huge-table.txt
+  err=$( (ulimit -v 1000000; exec "$convert" --table huge-table.txt a.txt) 2>&1 ); rc=$?
+  check "out of memory" "1 fanjian-convert: Out of memory" "$rc $err"
+  limit="ulimit -v 400000"
+else skip "out of memory, bounded memory: a sanitizer cannot run under ulimit -v"; limit=:; fi
+{ gbk '們='; head -c $((4 << 20)) /dev/zero | tr '\0' v; } > long-value.txt
+printf '們%.0s' $(seq 100) > matches.txt
+out=$( ($limit; exec "$convert" --table long-value.txt matches.txt) | wc -c ); rc=$?
+check "a long value matched 100 times, in bounded memory" "0 $((100 << 22))" "$rc $out"
+
+fi
+
+# A slow pipe is converted line by line: each line is written when the
+# input waits for the next.
+mkfifo tail
+exec 4<>tail
+conv < tail > tail-out.txt 4>&- & pid=$!
+wait_for() { for _ in $(seq 100); do [ "$(cat "$1")" == "$2" ] && return; sleep 0.1; done; }
+printf '們\n' >&4; wait_for tail-out.txt '们'
+check "slow pipe: the first line at once" "们" "$(cat tail-out.txt)"
+printf '乾\n' >&4; wait_for tail-out.txt $'们\n干'
+check "slow pipe: the second line at once" $'们\n干' "$(cat tail-out.txt)"
+exec 4>&-
+wait "$pid"; rc=$?
+check "slow pipe: exit" 0 "$rc"
+
+
+finish

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# fanjian-convert.exe under Wine: what only Windows has. A table that another
+# process holds open without sharing gives the open error with the system's
+# text, and the next run after it is let go works; a device is no table.
+set -u
+program=${FANJIAN_CONVERT:?}
+wine=${FANJIAN_WINE:?}
+helper=${FANJIAN_TEST_HELPER:?}
+work=$(mktemp -d)
+holder=""
+cleanup() {
+  [ -n "$holder" ] && kill "$holder" 2> /dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+. "$(dirname "$0")/../support/shell_check.sh"
+
+shown() { $wine winepath -w "$1" 2> /dev/null | tr -d '\r'; }
+printf '%s\r\n' '乾=干' | iconv -f UTF-8 -t GBK > "$work/Big5_GB.txt"
+cp "$program" "$work/"
+convert() { $wine "$work/$(basename "$program")" "$@"; }
+
+# Another process holds the table open without sharing until its input ends.
+mkfifo "$work/hold"
+$wine "$helper" lock "$work/Big5_GB.txt" < "$work/hold" > "$work/locked" 2>&1 &
+holder=$!
+exec 3> "$work/hold"
+for _ in $(seq 100); do grep -q locked "$work/locked" && break; sleep 0.1; done
+check "the helper holds the table" "locked" "$(tr -d '\r' < "$work/locked")"
+printf '乾' > "$work/in.txt"; printf 'before' > "$work/out.txt"
+err=$(convert -o "$work/out.txt" "$work/in.txt" 2>&1); rc=$?
+check "locked table exit" 1 "$rc"
+check "locked table message" "Cannot open file \"$(shown "$work/Big5_GB.txt")\". $($wine "$helper" error 32)" "$err"
+check "output kept while the table is locked" "before" "$(cat "$work/out.txt")"
+exec 3>&-
+wait "$holder"; holder=""
+out=$(convert "$work/in.txt"); rc=$?
+check "the table let go converts again" "干" "$out"
+
+# A device named as the table fails at once.
+err=$(timeout 20 $wine "$program" --table NUL < /dev/null 2>&1); rc=$?
+check "device table exit" 1 "$rc"
+check "device table message" 'Cannot open file "\\.\NUL". Not a regular file' "$err"
+
+# On a console, messages and results go through WriteConsoleW, so they read
+# right whatever the console's code page (936 here). Wine's console on a
+# terminal shows them as UTF-8; UTF-8 bytes written as they are would show as
+# GBK there.
+on_console() {
+  script -qec "$(printf '%q ' "$@")" /dev/null < /dev/null | sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g' | tr -d '\r'
+}
+check "message on a console" "不在.txt 文件不存在！" "$(on_console $wine "$program" --table 不在.txt)"
+printf '乾乾' > "$work/in2.txt"
+check "result on a console" "干干" "$(on_console $wine "$program" --table "$work/Big5_GB.txt" "$work/in2.txt")"
+
+# -o writes through a temporary file beside OUT and replaces it; a device
+# is written in place; a folder is no OUT.
+printf 'old' > "$work/out.txt"
+convert -o "$work/out.txt" "$work/in.txt"; rc=$?
+check "-o replaces OUT" "0 干" "$rc $(cat "$work/out.txt")"
+convert -o NUL "$work/in.txt"; rc=$?
+check "-o NUL" 0 "$rc"
+mkdir "$work/folder"
+err=$(convert -o "$work/folder" "$work/in.txt" 2>&1); rc=$?
+check "-o a folder" "1 fanjian-convert: $work/folder: $($wine "$helper" error 5)" "$rc $err"
+rmdir "$work/folder"
+long=$(printf 'n%.0s' $(seq 246)).txt
+convert -o "$work/$long" "$work/in.txt"; rc=$?
+check "-o a name of 250 characters" "0 干" "$rc $(cat "$work/$long")"
+rm -f "$work/$long"
+check "no temporary file beside OUT" "Big5_GB.txt fanjian-convert.exe hold in.txt in2.txt locked out.txt" "$(cd "$work" && echo *)"
+
+# Ctrl+C while -o waits for input: the temporary file goes (the system
+# removes it as the program ends), and OUT stays.
+mkfifo "$work/slow"
+exec 4<> "$work/slow"
+env --default-signal=INT $wine "$work/fanjian-convert.exe" -o "$work/out.txt" < "$work/slow" & pid=$!
+for _ in $(seq 100); do [ -n "$(find "$work" -name 'out.txt.*')" ] && break; sleep 0.1; done
+check "Ctrl+C: temporary file made" yes "$([ -n "$(find "$work" -name 'out.txt.*')" ] && echo yes)"
+kill -INT "$pid"; wait "$pid" 2> /dev/null
+for _ in $(seq 50); do [ -z "$(find "$work" -name 'out.txt.*')" ] && break; sleep 0.1; done
+check "Ctrl+C: OUT kept, temporary file gone" "干 " "$(cat "$work/out.txt") $(find "$work" -name 'out.txt.*')"
+exec 4>&-
+rm "$work/slow"
+
+finish

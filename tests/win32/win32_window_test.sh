@@ -1,0 +1,238 @@
+#!/usr/bin/env bash
+# fanjian.exe under Wine on a real X server with a window manager: caption,
+# frame, always on top, Ctrl+T and Ctrl+Z through real keys on text pasted
+# through the clipboard, the message boxes, a real drop from another
+# program, and closing. Runs inside x11-session.sh.
+# Environment: FANJIAN_WINE (runs a .exe), FANJIAN_WINEPREFIX, FANJIAN_WINDOW_EXE,
+# FANJIAN_TEST_HELPER, FANJIAN_DRAG_SOURCE (the Qt drag source of the Linux build).
+set -u
+wine=${FANJIAN_WINE:?}
+program=${FANJIAN_WINDOW_EXE:?}
+helper=${FANJIAN_TEST_HELPER:?}
+drag_source=${FANJIAN_DRAG_SOURCE:?}
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2> /dev/null; done
+  WINEPREFIX=$FANJIAN_WINEPREFIX /usr/lib/wine/wineserver -k 2> /dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+. "$(dirname "$0")/../support/shell_check.sh"
+
+# Wine's desktop process must serve this display (its clipboard and drops):
+# the prefix's server starts again here.
+WINEPREFIX=$FANJIAN_WINEPREFIX /usr/lib/wine/wineserver -k 2> /dev/null
+WINEPREFIX=$FANJIAN_WINEPREFIX /usr/lib/wine/wineserver -w 2> /dev/null
+
+gbk() { printf '%s' "$1" | iconv -f UTF-8 -t GBK; }
+table() { for line in "$@"; do gbk "$line"; printf '\r\n'; done > "$work/bin/Big5_GB.txt"; }
+mkdir "$work/bin"
+cp "$program" "$work/bin/fanjian.exe"
+shown_folder=$($wine winepath -w "$work/bin/" 2> /dev/null | tr -d '\r')
+
+caption="拖放文件获得文件名 Ctrl+T 繁转简-sabolin"
+window_name() { xprop -id "$1" -notype _NET_WM_NAME 2> /dev/null | sed -n 's/^[^"]*"\(.*\)"$/\1/p'; }
+window_state() { xprop -id "$1" _NET_WM_STATE 2> /dev/null; }
+# The client windows from bottom to top.
+stacking() { xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g'; }
+# True when window $1 is stacked above window $2.
+stacked_above() {
+  local upper=$(($1)) lower=$(($2)) position=0 up=-1 low=-1
+  for id in $(stacking); do
+    [ $((id)) -eq "$upper" ] && up=$position
+    [ $((id)) -eq "$lower" ] && low=$position
+    position=$((position + 1))
+  done
+  [ "$up" -ge 0 ] && [ "$low" -ge 0 ] && [ "$up" -gt "$low" ]
+}
+geometry() { xwininfo -id "$1" | awk -F: '/Absolute upper-left X|Absolute upper-left Y|Width|Height/ { gsub(/ /, "", $2); printf "%s ", $2 }'; }
+wait_for() {  # wait_for SECONDS COMMAND...: until COMMAND succeeds
+  local tries=$(($1 * 10))
+  shift
+  for _ in $(seq "$tries"); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+
+# The text box's whole text, through Ctrl+A and Ctrl+C and the X clipboard
+# (Wine gives it with LF line breaks).
+clipboard() { xclip -o -selection clipboard 2> /dev/null; }
+set_clipboard() { printf '%s' "$1" | xclip -i -selection clipboard > /dev/null 2>&1; }
+clipboard_changed() { [ "$(clipboard)" != "$1" ]; }
+copy_text() {
+  local marker="(marker $RANDOM)"
+  set_clipboard "$marker"
+  xdotool key --clearmodifiers ctrl+a ctrl+c
+  wait_for 20 clipboard_changed "$marker" && clipboard
+}
+paste_text() {
+  set_clipboard "$1"
+  xdotool key --clearmodifiers ctrl+a ctrl+v
+  sleep 0.5
+}
+
+# The program's message box as the Windows helper reads it:
+# "caption|text|icon or no icon|owner's caption"; its X window.
+box_info=""
+wait_for_box() {
+  box_info=""
+  for _ in $(seq 60); do
+    box_info=$($wine "$helper" box fanjian 2> /dev/null | tr -d '\r')
+    [ -n "$box_info" ] && break
+    sleep 0.2
+  done
+  box=$(xdotool search --all --onlyvisible --pid "$pid" --name '^fanjian$' 2> /dev/null | head -1)
+}
+box_gone() { [ -z "$(xdotool search --all --onlyvisible --pid "$pid" --name '^fanjian$' 2> /dev/null)" ]; }
+
+# ---- start
+$wine "$work/bin/fanjian.exe" > "$work/fanjian.log" 2>&1 &
+pid=$!
+pids+=("$pid")
+main_window() { xdotool search --all --onlyvisible --pid "$pid" --class fanjian.exe 2> /dev/null | while read -r id; do
+  [ "$(window_name "$id")" != fanjian ] && echo "$id"; done | head -1; }
+window=""
+for _ in $(seq 300); do window=$(main_window); [ -n "$window" ] && break; sleep 0.1; done
+if [ -z "$window" ]; then
+  check "the window shows" "shown" "not shown"; cat "$work/fanjian.log"; finish; exit
+fi
+wait_for 10 sh -c "xprop -id $window _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE"
+
+check "caption" "$caption" "$(window_name "$window")"
+check "outer frame: x y width height" "511 137 448 261 " "$(geometry "$window")"
+case "$(window_state "$window")" in *_NET_WM_STATE_ABOVE*) check "always on top" ok ok ;;
+  *) check "always on top" _NET_WM_STATE_ABOVE "$(window_state "$window")" ;; esac
+
+# Another program's ordinary window, activated over it: the window stays above.
+mkdir "$work/files" "$work/files/folder"
+printf 'x' > "$work/files/a.txt"; printf 'x' > "$work/files/淺 ö.txt"
+# A path far longer than 254 bytes: its name is listed whole all the same.
+deep=$work/files/$(printf 'd%.0s' $(seq 100))/$(printf 'e%.0s' $(seq 100))/$(printf 'f%.0s' $(seq 100))
+mkdir -p "$deep"; printf 'x' > "$deep/深.txt"
+"$drag_source" --title "other program" --geometry 40,460,320,240 \
+  "$work/files/a.txt" "$work/files/淺 ö.txt" "$work/files/folder" "$deep/深.txt" > "$work/drag.log" 2>&1 &
+pids+=("$!")
+other=$(timeout 20 xdotool search --sync --onlyvisible --name '^other program$' | head -1)
+xdotool windowactivate --sync "$other" 2> /dev/null
+sleep 0.5
+stacked_above "$window" "$other" && check "above an activated window" ok ok || check "above an activated window" above below
+
+xdotool windowactivate --sync "$window" 2> /dev/null
+sleep 0.5
+
+# Ctrl+T through real keys on pasted text; ö and an emoji are kept.
+table '乾=干' '乾隆=乾隆' '間=间' '們=们'
+paste_text $'乾隆年間\n他們很乾。ö😀'
+check "pasted" $'乾隆年間\n他們很乾。ö😀' "$(copy_text)"
+xdotool key --clearmodifiers ctrl+t
+check "Ctrl+T" $'乾隆年间\n他们很干。ö😀' "$(copy_text)"
+xdotool key --clearmodifiers ctrl+z
+check "Ctrl+Z after Ctrl+T" $'乾隆年間\n他們很乾。ö😀' "$(copy_text)"
+# Exact modifiers: Ctrl+Shift+T and Ctrl+Alt+T are no Ctrl+T.
+xdotool key --clearmodifiers ctrl+shift+t ctrl+alt+t
+check "Ctrl+Shift+T, Ctrl+Alt+T convert nothing" $'乾隆年間\n他們很乾。ö😀' "$(copy_text)"
+
+# The table is read anew at each Ctrl+T.
+paste_text '乾坤'
+table '乾=干'
+xdotool key --clearmodifiers ctrl+t
+check "first table" "干坤" "$(copy_text)"
+table '乾=干' '坤=K'
+xdotool key --clearmodifiers ctrl+t
+check "the edited table" "干K" "$(copy_text)"
+
+# Every key-down counts, auto-repeat included: held for a second, Ctrl+T
+# doubles the text many times over.
+table '乾=乾乾'
+paste_text '乾'
+xdotool keydown ctrl keydown t sleep 1.2 keyup t keyup ctrl
+repeated=$(copy_text | wc -c)  # 3 bytes a character: one key-down gives 6
+[ "$repeated" -ge 24 ] && check "Ctrl+T held repeats" ok ok || check "Ctrl+T held repeats: bytes" "24 or more" "$repeated"
+echo "Ctrl+T held for 1.2 s: $((repeated / 3)) characters"
+
+# No length limit: the EDIT control's own would stop a paste at 32,767.
+long_text=$(for _ in $(seq 1000); do printf '%099d\n' 0; done)
+paste_text "$long_text"
+check "a paste of 100,000 characters" "$(printf '%s' "$long_text" | wc -c)" "$(copy_text | wc -c)"
+
+# Tab is never typed: the text box keeps the focus.
+paste_text 'ab'
+xdotool key --clearmodifiers End Tab shift+Tab c
+check "Tab moves no text" "abc" "$(copy_text)"
+
+# No table: the message box, above the window; the text stays; the next
+# Ctrl+T after the box works.
+rm "$work/bin/Big5_GB.txt"
+paste_text '乾'
+xdotool key --clearmodifiers ctrl+t
+wait_for_box
+check "missing-table box: caption, text, no icon, owner" "fanjian|${shown_folder}Big5_GB.txt 文件不存在！|no icon|$caption" \
+  "$box_info"
+stacked_above "$box" "$window" && check "missing-table box above the window" ok ok ||
+  check "missing-table box above the window" above "$(stacking)"
+xdotool windowactivate --sync "$box" 2> /dev/null
+xdotool key --clearmodifiers Return
+wait_for 10 box_gone
+xdotool windowactivate --sync "$window" 2> /dev/null; sleep 0.3
+check "text kept without a table" "乾" "$(copy_text)"
+case "$(window_state "$window")" in *_NET_WM_STATE_ABOVE*) check "on top after the box" ok ok ;;
+  *) check "on top after the box" _NET_WM_STATE_ABOVE "$(window_state "$window")" ;; esac
+
+# A table that another program holds without sharing: the error box with the
+# system's reason and a final '.', above the window; the text stays; once it
+# is let go, Ctrl+T works.
+table '乾=干'
+mkfifo "$work/hold"
+$wine "$helper" lock "$work/bin/Big5_GB.txt" < "$work/hold" > "$work/locked" 2>&1 &
+holder=$!
+pids+=("$holder")
+exec 3> "$work/hold"
+wait_for 20 grep -q locked "$work/locked"
+xdotool windowactivate --sync "$window" 2> /dev/null; sleep 0.3
+xdotool key --clearmodifiers ctrl+t
+wait_for_box
+reason=$($wine "$helper" error 32)
+check "error box: caption, text with '.', error icon, owner" \
+  "fanjian|Cannot open file \"${shown_folder}Big5_GB.txt\". ${reason}.|icon|$caption" "$box_info"
+stacked_above "$box" "$window" && check "error box above the window" ok ok ||
+  check "error box above the window" above "$(stacking)"
+# While the box is open, the keys go to it and the window's shortcuts do
+# not run: no second box comes.
+xdotool windowactivate --sync "$box" 2> /dev/null
+xdotool key --clearmodifiers ctrl+t ctrl+a
+sleep 0.5
+xdotool key --clearmodifiers Return
+wait_for 10 box_gone
+sleep 1
+check "no shortcut while the box was open" "" "$($wine "$helper" box fanjian 2> /dev/null)"
+exec 3>&-
+wait "$holder" 2> /dev/null
+xdotool windowactivate --sync "$window" 2> /dev/null; sleep 0.3
+check "text kept after the error" "乾" "$(copy_text)"
+xdotool key --clearmodifiers ctrl+t
+check "Ctrl+T after the error" "干" "$(copy_text)"
+
+# A real drop from another program: four items, one named in Chinese with
+# a space and ö, one a folder, one at the end of a long path.
+read -r ox oy ow oh < <(geometry "$other")
+read -r wx wy ww wh < <(geometry "$window")
+from_x=$((ox + ow / 2)) from_y=$((oy + oh / 2)) to_x=$((wx + ww / 2)) to_y=$((wy + wh / 2))
+moves=(mousemove --sync "$from_x" "$from_y" sleep 0.3 mousedown 1 sleep 0.3)
+for step in 1 2 3 4 5; do
+  moves+=(mousemove $((from_x + (to_x - from_x) * step / 5)) $((from_y + (to_y - from_y) * step / 5)) sleep 0.3)
+done
+moves+=(mousemove $((to_x + 3)) $((to_y + 3)) sleep 0.3 mouseup 1)
+xdotool "${moves[@]}"
+wait_for 10 sh -c "[ \"\$(xprop -id $window -notype _NET_WM_NAME | sed -n 's/^[^\"]*\"\\(.*\\)\"\$/\\1/p')\" = 4 ]"
+check "drop: the count in the caption" "4" "$(window_name "$window")"
+xdotool windowactivate --sync "$window" 2> /dev/null; sleep 0.3
+xdotool key --clearmodifiers x
+check "drop: the names, the caret after the last" $'a.txt\n淺 ö.txt\nfolder\n深.txt\nx' "$(copy_text)"
+
+# Closing with the window manager ends the program with status 0.
+wmctrl -i -c "$window"
+wait_for 20 sh -c "! kill -0 $pid 2> /dev/null"
+wait "$pid"
+check "closing: exit status" 0 "$?"
+
+finish
