@@ -20,4 +20,9 @@ std::u16string DecodeDroppedPath(std::string_view bytes) {
   return AnsiCodePage::User().Decode(bytes);
 }
 
+std::u16string DropListing::Caption() const {
+  const std::string digits = std::to_string(count_);
+  return std::u16string(digits.begin(), digits.end());
+}
+
 }  // namespace fanjian

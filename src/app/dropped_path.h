@@ -16,4 +16,21 @@ std::string_view DroppedItemName(std::string_view path);
 // in code units, than the path is in bytes.
 std::u16string DecodeDroppedPath(std::string_view bytes);
 
+// What a drop puts into the window: the text box gets each name followed by
+// a line break, the caption the number of items.
+class DropListing {
+ public:
+  void Add(std::u16string_view name) {
+    text_ += name;
+    text_ += u"\r\n";
+    ++count_;
+  }
+  const std::u16string& Text() const { return text_; }
+  std::u16string Caption() const;
+
+ private:
+  std::u16string text_;
+  std::size_t count_ = 0;
+};
+
 }  // namespace fanjian

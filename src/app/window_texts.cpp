@@ -1,5 +1,8 @@
 #include "app/window_texts.h"
 
+#include <exception>
+#include <new>
+
 namespace fanjian {
 
 std::u16string TitleFromExecutable(std::u16string_view path, std::u16string_view separators,
@@ -11,6 +14,18 @@ std::u16string TitleFromExecutable(std::u16string_view path, std::u16string_view
   std::u16string rest(name.substr(1));
   lower_case(rest);
   return std::u16string(name.substr(0, 1)) + rest;
+}
+
+std::string CurrentExceptionMessage() {
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    return "Out of memory";
+  } catch (const std::exception& error) {
+    return error.what();
+  } catch (...) {
+    return "Unknown error";
+  }
 }
 
 std::u16string ErrorBoxText(std::u16string_view message) {

@@ -17,4 +17,9 @@ std::u16string TitleFromExecutable(std::u16string_view path, std::u16string_view
 // its last character sorts after '.'.
 std::u16string ErrorBoxText(std::u16string_view message);
 
+// The message of the exception being handled, as UTF-8: "Out of memory" for
+// std::bad_alloc, what() of any other std::exception, "Unknown error" for
+// anything else. Call it from a catch block.
+std::string CurrentExceptionMessage();
+
 }  // namespace fanjian

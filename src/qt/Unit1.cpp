@@ -4,11 +4,13 @@
 
 #include "app/conversion_command.h"
 #include "app/dropped_path.h"
+#include "app/form.h"
 #include "qt/application.h"
 #include "qt/busy_cursor.h"
 #include "qt/dropped_files.h"
 #include "qt/frame_keeper.h"
 #include "qt/input_method.h"
+#include "qt/wide_text.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -18,14 +20,6 @@ namespace fanjian {
 TForm1* Form1 = nullptr;
 
 namespace {
-
-std::u16string_view View(const QString& text) {
-  return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
-}
-
-QString FromWide(std::u16string_view text) {
-  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
-}
 
 // Answers a drag of local files: taken as a copy, or a link where the source
 // offers no copy; refused when it offers only a move.
@@ -66,7 +60,11 @@ TForm1::TForm1(QWidget* parent) try : QWidget(parent), ui_(std::make_unique<Ui::
   setFont(face);
   setFocusProxy(Memo1);
   Memo1->viewport()->installEventFilter(this);
+  resize(form::kClientWidth, form::kClientHeight);
   new FrameKeeper(this, kFormFrame);
+  setWindowTitle(FromWide(form::kCaption));
+  ActBig5GB->setProperty("ShortCut", form::kActBig5GBShortCut);
+  ActSelectAll->setProperty("ShortCut", form::kActSelectAllShortCut);
 
   RunHandler([this] { FormCreate(); });
 } catch (...) {
@@ -110,13 +108,12 @@ void TForm1::ActBig5GBExecute() {
 
 void TForm1::WMDropFiles(const QList<QByteArray>& paths) {
   CommitInputMethod(*Memo1);
-  setWindowTitle(QString::number(paths.size()));
-  QString names;
+  DropListing listing;
   for (const QByteArray& path : paths) {
-    names += FromWide(DecodeDroppedPath(DroppedItemName(std::string_view(path.data(), path.size()))));
-    names += QStringLiteral("\r\n");
+    listing.Add(DecodeDroppedPath(DroppedItemName(std::string_view(path.data(), path.size()))));
   }
-  Memo1->setText(names);
+  setWindowTitle(FromWide(listing.Caption()));
+  Memo1->setText(FromWide(listing.Text()));
 }
 
 // File drops over the text box are the window's; its own text drops stay its

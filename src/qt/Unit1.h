@@ -3,6 +3,7 @@
 // of dropped file names.
 #pragma once
 
+#include "app/form.h"
 #include "qt/action_list.h"
 #include "qt/memo.h"
 
@@ -56,6 +57,6 @@ class TForm1 : public QWidget {
 extern TForm1* Form1;
 
 // The outer frame the window opens with, title bar and borders included.
-inline constexpr QRect kFormFrame(511, 137, 448, 261);
+inline constexpr QRect kFormFrame(form::kFrame.left, form::kFrame.top, form::kFrame.width, form::kFrame.height);
 
 }  // namespace fanjian

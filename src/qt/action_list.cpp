@@ -1,5 +1,7 @@
 #include "qt/action_list.h"
 
+#include "app/form.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -52,9 +54,9 @@ int ShortCutOf(const QKeyEvent& event) {
   if (!HasVirtualKeyCode(key)) return 0;
   int value = key;
   const Qt::KeyboardModifiers modifiers = event.modifiers();
-  if (modifiers & Qt::ShiftModifier) value |= kShiftFlag;
-  if (modifiers & Qt::ControlModifier) value |= kCtrlFlag;
-  if (modifiers & Qt::AltModifier) value |= kAltFlag;
+  if (modifiers & Qt::ShiftModifier) value |= form::kShift;
+  if (modifiers & Qt::ControlModifier) value |= form::kCtrl;
+  if (modifiers & Qt::AltModifier) value |= form::kAlt;
   return value;
 }
 

@@ -19,10 +19,6 @@ class QWidget;
 
 namespace fanjian {
 
-inline constexpr int kShiftFlag = 0x2000;
-inline constexpr int kCtrlFlag = 0x4000;
-inline constexpr int kAltFlag = 0x8000;
-
 // The shortcut value of a key press, or 0 for a key that has none.
 int ShortCutOf(const QKeyEvent& event);
 

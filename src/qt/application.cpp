@@ -3,21 +3,13 @@
 #include "app/executable_folder.h"
 #include "app/window_texts.h"
 #include "qt/message_box.h"
+#include "qt/wide_text.h"
 
 #include <QFile>
 
-#include <new>
 
 namespace fanjian {
 namespace {
-
-std::u16string_view View(const QString& text) {
-  return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
-}
-
-QString FromWide(std::u16string_view text) {
-  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
-}
 
 void LowerCase(std::u16string& text) {
   const QString lower = FromWide(text).toLower();
@@ -70,11 +62,11 @@ void ShowErrorBox(const QString& message) {
   RunMessageBox(QMessageBox::Critical, ErrorBoxText(message));
 }
 
-void ShowException(const std::exception& error) {
-  if (dynamic_cast<const std::bad_alloc*>(&error)) {
-    ShowErrorBox(QStringLiteral("Out of memory"));
-  } else {
-    ShowErrorBox(QString::fromUtf8(error.what()));
+void ShowCurrentException() noexcept {
+  try {
+    ShowErrorBox(QString::fromUtf8(CurrentExceptionMessage()));
+  } catch (...) {
+    // Showing the box failed too (no memory left for it): nothing more to do.
   }
 }
 

@@ -8,7 +8,6 @@
 #include <QPointer>
 #include <QString>
 
-#include <exception>
 #include <string>
 
 class QWidget;
@@ -61,19 +60,19 @@ void ShowMessage(const QString& text);
 // The same with the critical icon and ErrorBoxText's rule.
 void ShowErrorBox(const QString& message);
 
-// The error box for an exception that ended a handler: its message, or
-// "Out of memory" for std::bad_alloc.
-void ShowException(const std::exception& error);
+// The error box for the exception being handled (CurrentExceptionMessage).
+// Call it from a catch block.
+void ShowCurrentException() noexcept;
 
-// Runs `handler`; an exception that leaves it ends it and shows ShowException's
-// box. Both boundaries use it: each command of the window, and the application's
+// Runs `handler`; an exception that leaves it ends it and shows the error box.
+// Both boundaries use it: each command of the window, and the application's
 // event dispatch behind them.
 template <class Handler>
 void RunHandler(Handler&& handler) {
   try {
     handler();
-  } catch (const std::exception& error) {
-    ShowException(error);
+  } catch (...) {
+    ShowCurrentException();
   }
 }
 

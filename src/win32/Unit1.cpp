@@ -1,6 +1,8 @@
 #include "win32/Unit1.h"
 
 #include "app/conversion_command.h"
+#include "app/dropped_path.h"
+#include "app/form.h"
 #include "engine/file_names.h"
 #include "win32/application.h"
 
@@ -11,27 +13,20 @@ namespace fanjian::win32 {
 namespace {
 
 constexpr wchar_t kClassName[] = L"TForm1";
-constexpr wchar_t kCaption[] = L"拖放文件获得文件名 Ctrl+T 繁转简-sabolin";
-// The outer frame, title bar and border included, as CreateWindowEx takes it.
-constexpr int kLeft = 511, kTop = 137, kWidth = 448, kHeight = 261;
-
-// Shortcut values: the virtual-key code plus 0x2000 for Shift, 0x4000 for
-// Ctrl and 0x8000 for Alt.
-constexpr WORD kShift = 0x2000, kCtrl = 0x4000, kAlt = 0x8000;
 struct Action {
-  WORD shortcut;
+  int shortcut;
   void (TForm1::*execute)();
 };
 constexpr Action kActionList1[] = {
-    {kCtrl | 'T', &TForm1::ActBig5GBExecute},    // ActBig5GB
-    {kCtrl | 'A', &TForm1::ActSelectAllExecute},  // ActSelectAll
+    {form::kActBig5GBShortCut, &TForm1::ActBig5GBExecute},
+    {form::kActSelectAllShortCut, &TForm1::ActSelectAllExecute},
 };
 
-WORD ShortCutOf(WPARAM key) {
-  WORD value = static_cast<WORD>(key & 0xFF);
-  if (::GetKeyState(VK_SHIFT) < 0) value |= kShift;
-  if (::GetKeyState(VK_CONTROL) < 0) value |= kCtrl;
-  if (::GetKeyState(VK_MENU) < 0) value |= kAlt;
+int ShortCutOf(WPARAM key) {
+  int value = static_cast<int>(key & 0xFF);
+  if (::GetKeyState(VK_SHIFT) < 0) value |= form::kShift;
+  if (::GetKeyState(VK_CONTROL) < 0) value |= form::kCtrl;
+  if (::GetKeyState(VK_MENU) < 0) value |= form::kAlt;
   return value;
 }
 
@@ -87,8 +82,9 @@ TForm1::TForm1(HINSTANCE instance) {
   window_class.lpszClassName = kClassName;
   if (!::RegisterClassExW(&window_class)) throw std::runtime_error("Cannot register the window class");
 
-  ::CreateWindowExW(0, kClassName, kCaption, WS_OVERLAPPEDWINDOW, kLeft, kTop, kWidth, kHeight, nullptr, nullptr,
-                    instance, this);
+  const std::u16string caption(form::kCaption);
+  ::CreateWindowExW(0, kClassName, WideChars(caption), WS_OVERLAPPEDWINDOW, form::kFrame.left, form::kFrame.top,
+                    form::kFrame.width, form::kFrame.height, nullptr, nullptr, instance, this);
   if (handle_ == nullptr) throw std::runtime_error("Cannot create the window");
   RunHandler(handle_, [this] { FormCreate(); });
 }
@@ -137,7 +133,7 @@ bool TForm1::IsShortCut(const MSG& message) {
   if (message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN) return false;
   if (message.hwnd != handle_ && !::IsChild(handle_, message.hwnd)) return false;
   if (!::IsWindowEnabled(handle_)) return false;  // a message box is open
-  const WORD shortcut = ShortCutOf(message.wParam);
+  const int shortcut = ShortCutOf(message.wParam);
   for (const Action& action : kActionList1) {
     if (action.shortcut == shortcut) {
       RunHandler(handle_, [&] { (this->*action.execute)(); });
@@ -145,7 +141,7 @@ bool TForm1::IsShortCut(const MSG& message) {
     }
   }
   // Tab moves the focus and is never typed: the text box is the only stop.
-  if ((shortcut & ~kShift) == VK_TAB) {
+  if ((shortcut & ~form::kShift) == VK_TAB) {
     ::SetFocus(Memo1);
     return true;
   }
@@ -181,19 +177,18 @@ void TForm1::WMDropFiles(HDROP drop) {
   } finish{drop};
   ::SetWindowTextW(Memo1, L"");
   const UINT count = ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
-  ::SetWindowTextW(handle_, std::to_wstring(count).c_str());
-  std::u16string names;
+  DropListing listing;
   std::vector<wchar_t> path;
   for (UINT i = 0; i < count; ++i) {
     const UINT length = ::DragQueryFileW(drop, i, nullptr, 0);
     path.assign(length + 1, L'\0');
     const UINT got = ::DragQueryFileW(drop, i, path.data(), length + 1);
-    names += ExtractFileName(std::u16string_view(reinterpret_cast<const char16_t*>(path.data()), got));
-    names += u"\r\n";
+    listing.Add(ExtractFileName(std::u16string_view(reinterpret_cast<const char16_t*>(path.data()), got)));
   }
-  ::SetWindowTextW(Memo1, WideChars(names));
+  ::SetWindowTextW(handle_, WideChars(listing.Caption()));
+  ::SetWindowTextW(Memo1, WideChars(listing.Text()));
   // As if each name had been appended: the caret after the last one.
-  const auto end = static_cast<WPARAM>(names.size());
+  const auto end = static_cast<WPARAM>(listing.Text().size());
   ::SendMessageW(Memo1, EM_SETSEL, end, static_cast<LPARAM>(end));
   ::SendMessageW(Memo1, EM_SCROLLCARET, 0, 0);
 }

@@ -48,15 +48,7 @@ void ShowErrorBox(HWND owner, std::u16string_view message) {
 
 void ShowCurrentException(HWND owner) noexcept {
   try {
-    try {
-      throw;
-    } catch (const std::bad_alloc&) {
-      ShowErrorBox(owner, u"Out of memory");
-    } catch (const std::exception& error) {
-      ShowErrorBox(owner, Utf16(error.what()));
-    } catch (...) {
-      ShowErrorBox(owner, u"Unknown error");
-    }
+    ShowErrorBox(owner, Utf16(CurrentExceptionMessage()));
   } catch (...) {
     // Showing the box failed too (no memory left for it): nothing more to do.
   }

@@ -27,8 +27,8 @@ void ShowMessage(HWND owner, std::u16string_view text);
 // The same with the error icon and the error box's '.' rule.
 void ShowErrorBox(HWND owner, std::u16string_view message);
 
-// Shows the exception being handled in the error box ("Out of memory" for
-// std::bad_alloc). Call it from a catch block.
+// Shows the exception being handled in the error box (CurrentExceptionMessage).
+// Call it from a catch block.
 void ShowCurrentException(HWND owner) noexcept;
 
 // Runs a handler so that an exception it raises ends it and shows the error
