@@ -1,17 +1,21 @@
 #include "app/conversion_command.h"
 
-#include "engine/hashed_string_list.h"
-#include "app/table_locator.h"
 #include "engine/unicode_converter.h"
 
 namespace fanjian {
 
+std::optional<std::string> LoadTable(const TableLocation& location, THashedStringList& table) {
+  if (!location.found()) return location.missing_message;
+  table.LoadFromFile(location.path);
+  return std::nullopt;
+}
+
 CommandResult RunConversionCommand(const std::string& executable_folder, std::u16string_view text) {
-  const TableLocation table_location = LocateTable(executable_folder);
-  if (!table_location.found()) return {table_location.missing_message, {}};
   THashedStringList table;
-  table.LoadFromFile(table_location.path);
-  return {std::nullopt, UnicodeConverter::ConvertAll(text, table)};
+  if (auto missing = LoadTable(LocateTable(executable_folder), table)) return {std::move(missing), {}, false};
+  CommandResult result{std::nullopt, UnicodeConverter::ConvertAll(text, table), false};
+  result.changed = result.text != text;
+  return result;
 }
 
 }  // namespace fanjian

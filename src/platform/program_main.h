@@ -1,11 +1,18 @@
-// The entry of a command-line program, with its arguments as UTF-8 text.
-// The system's own entry calls it: main on POSIX (posix/program_main.cpp),
-// wmain on Windows (windows/program_main.cpp), which also makes what the
-// program writes to std::cout and std::cerr readable on a console.
+// How a command-line program starts: its system's entry (main on POSIX, wmain
+// on Windows, in the program's own main.cpp) hands its arguments to
+// RunProgram, which gives them to the program as UTF-8 text. On Windows it
+// also makes what the program writes to std::cout and std::cerr readable on
+// a console (windows/program_main.cpp).
 #pragma once
 
-namespace fanjian {
+namespace fanjian::platform {
 
-int ProgramMain(int argc, char** argv);
+using Program = int (*)(int argc, char** argv);
 
-}  // namespace fanjian
+#ifdef _WIN32
+int RunProgram(int argc, wchar_t** argv, Program program);
+#else
+inline int RunProgram(int argc, char** argv, Program program) { return program(argc, argv); }
+#endif
+
+}  // namespace fanjian::platform

@@ -102,8 +102,9 @@ void TForm1::ActBig5GBExecute() {
     ShowMessage(QString::fromUtf8(*result.missing_table_message));
     return;
   }
+  if (!result.changed) return;  // caret, selection and undo stay
   BusyCursor busy;
-  Memo1->replaceText(text, QStringView(result.text));  // only the lines that changed, if any
+  Memo1->replaceText(text, QStringView(result.text));  // only the lines that changed
 }
 
 void TForm1::WMDropFiles(const QList<QByteArray>& paths) {

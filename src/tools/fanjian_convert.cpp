@@ -1,11 +1,9 @@
-// fanjian-convert: converts UTF-8 files from traditional to simplified Chinese
-// with the same table and the same pass as the window's Ctrl+T.
+#include "tools/fanjian_convert.h"
 
 #include "engine/convert_stream.h"
-#include "app/table_locator.h"
+#include "app/conversion_command.h"
 #include "platform/errors.h"
 #include "app/executable_folder.h"
-#include "platform/program_main.h"
 #include "platform/streams.h"
 
 #include <iostream>
@@ -101,21 +99,13 @@ void ConvertInput(const std::string& name, const platform::ClosedStandardStreams
   }
 }
 
-// Finds and loads the table; false, with the missing-table message printed,
-// when there is none.
-bool LoadTable(const Options& options, THashedStringList& table) {
-  const TableLocation location = options.table ? LocateNamedTable(*options.table) : LocateTable(ExecutableDirectory());
-  if (!location.found()) {
-    std::cerr << location.missing_message << "\n";
-    return false;
-  }
-  table.LoadFromFile(location.path);
-  return true;
-}
-
 int Convert(const Options& options, const platform::ClosedStandardStreams& closed) {
   THashedStringList table;
-  if (!LoadTable(options, table)) return 2;
+  const TableLocation location = options.table ? LocateNamedTable(*options.table) : LocateTable(ExecutableDirectory());
+  if (const auto missing = LoadTable(location, table)) {
+    std::cerr << *missing << "\n";
+    return 2;
+  }
   if (options.output && *options.output != "-") {
     platform::OutputFile file(platform::PathFromText(*options.output));
     for (const std::string& input : options.inputs) ConvertInput(input, closed, table, file);
@@ -159,4 +149,4 @@ int Run(int argc, char** argv) {
 }  // namespace
 }  // namespace fanjian
 
-int fanjian::ProgramMain(int argc, char** argv) { return Run(argc, argv); }
+int fanjian::ConvertMain(int argc, char** argv) { return Run(argc, argv); }

@@ -162,7 +162,7 @@ void TForm1::ActBig5GBExecute() {
     ShowMessage(handle_, Utf16(*result.missing_table_message));
     return;
   }
-  if (result.text == text) return;  // caret, selection and undo stay
+  if (!result.changed) return;  // caret, selection and undo stay
   // Replacing the selection keeps the text box's own undo: Ctrl+Z brings the
   // text before back.
   BusyCursor busy;

@@ -1,5 +1,6 @@
-// wmain: the arguments arrive as UTF-16 and go on as UTF-8; std::cout and
-// std::cerr write UTF-8 to files and pipes and UTF-16 to a console.
+// A program's start on Windows: the arguments arrive as UTF-16 and go on as
+// UTF-8; std::cout and std::cerr write UTF-8 to files and pipes and UTF-16 to
+// a console.
 #include "platform/program_main.h"
 
 #include "platform/windows/console.h"
@@ -69,10 +70,8 @@ class ConsoleInputInUtf8 {
 };
 
 }  // namespace
-}  // namespace fanjian::platform
 
-int wmain(int argc, wchar_t** argv) {
-  using namespace fanjian::platform;
+int RunProgram(int argc, wchar_t** argv, Program program) {
   std::vector<std::string> arguments;
   arguments.reserve(static_cast<std::size_t>(argc));
   for (int i = 0; i < argc; ++i) arguments.push_back(Utf8FromWide(argv[i]));
@@ -85,10 +84,12 @@ int wmain(int argc, wchar_t** argv) {
   StandardBuffer error(STD_ERROR_HANDLE, "standard error");
   std::streambuf* const old_out = std::cout.rdbuf(&out);
   std::streambuf* const old_error = std::cerr.rdbuf(&error);
-  const int status = fanjian::ProgramMain(argc, pointers.data());
+  const int status = program(argc, pointers.data());
   std::cout.flush();
   std::cerr.flush();
   std::cout.rdbuf(old_out);
   std::cerr.rdbuf(old_error);
   return status;
 }
+
+}  // namespace fanjian::platform

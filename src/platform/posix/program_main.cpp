@@ -1,3 +1,0 @@
-#include "platform/program_main.h"
-
-int main(int argc, char** argv) { return fanjian::ProgramMain(argc, argv); }
