@@ -1,8 +1,9 @@
 // What the fuzz targets share: a check that stops the run with a message,
-// and plain models of the table's rules to check the engine against.
+// choices that follow from the input, and (from the tests) the plain model
+// of the table's rules and the greedy walk to check the engine against.
 #pragma once
 
-#include "engine/code_page.h"
+#include "support/plain_model.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -21,57 +22,7 @@
 
 namespace fanjian::fuzz {
 
-inline bool IsLead(char byte) {
-  auto b = static_cast<unsigned char>(byte);
-  return b >= 0x81 && b <= 0xFE;
-}
-
-// Walks the text a character at a time from its start: a lead byte takes the
-// byte after it along, whatever that byte is.
-inline std::vector<bool> SecondBytes(std::string_view text) {
-  std::vector<bool> second(text.size(), false);
-  for (std::size_t i = 0; i < text.size();) {
-    if (IsLead(text[i]) && i + 1 < text.size()) {
-      second[i + 1] = true;
-      i += 2;
-    } else {
-      i += 1;
-    }
-  }
-  return second;
-}
-
-// The first '=' that is not a second byte, or npos.
-inline std::size_t ModelSeparator(std::string_view line) {
-  std::vector<bool> second = SecondBytes(line);
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    if (line[i] == '=' && !second[i]) return i;
-  }
-  return std::string_view::npos;
-}
-
-// The lines of a table's text: a zero byte ends it; CR, LF and CR LF end lines.
-inline std::vector<std::string_view> ModelLines(std::string_view text) {
-  text = text.substr(0, text.find('\0'));
-  std::vector<std::string_view> lines;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    std::size_t stop = text.find_first_of("\r\n", pos);
-    if (stop == std::string_view::npos) stop = text.size();
-    lines.push_back(text.substr(pos, stop - pos));
-    pos = stop;
-    if (pos < text.size() && text[pos] == '\r') ++pos;
-    if (pos < text.size() && text[pos] == '\n') ++pos;
-  }
-  return lines;
-}
-
-// Bytes upper-cased as the table upper-cases names and keys.
-inline std::string Upper(std::string_view bytes) {
-  std::string upper(bytes);
-  AnsiCodePage::User().UpperCase(upper.data(), upper.size());
-  return upper;
-}
+using namespace fanjian::model;
 
 // A splitmix step, for choices that follow from the input alone.
 inline std::uint64_t NextRandom(std::uint64_t& state) {

@@ -1,4 +1,6 @@
 #include "engine/convert_text.h"
+#include "engine/unicode_converter.h"
+#include "support/plain_model.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +20,32 @@ struct PassCase {
 void PrintTo(const PassCase& c, std::ostream* os) { *os << c.what; }
 
 class ConvertTextTest : public ::testing::TestWithParam<PassCase> {};
+
+// The case's result is what the plain model gives in ANSI; the converter
+// that the programs run gives what the model gives in Unicode, where every
+// character outside a match stays as it was.
+struct ModelResult {
+  std::string ansi;
+  std::u16string wide;
+};
+
+ModelResult ModelConvert(const PassCase& c) {
+  ModelResult result;
+  model::Model(Gbk(c.table)).Convert(c.text, result.ansi, result.wide);
+  return result;
+}
+
+TEST_P(ConvertTextTest, TheModelGivesTheResult) {
+  const PassCase& c = GetParam();
+  EXPECT_EQ(ModelConvert(c).ansi, Gbk(c.result)) << c.what;
+}
+
+TEST_P(ConvertTextTest, TheUnicodeConverterGivesTheModelsResult) {
+  const PassCase& c = GetParam();
+  THashedStringList table;
+  table.SetText(Gbk(c.table));
+  EXPECT_EQ(UnicodeConverter::ConvertAll(c.text, table), ModelConvert(c).wide) << c.what;
+}
 
 TEST_P(ConvertTextTest, GivesTheAnsiResult) {
   const PassCase& c = GetParam();
