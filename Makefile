@@ -1,4 +1,7 @@
 # fanjian: make run builds and starts the window; make test builds and runs every test.
+# Each build folder comes from a preset of CMakePresets.json and is configured
+# anew at every make with the flags given (CMAKE_FLAGS), so that a flag from
+# an earlier run never stays behind.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
@@ -22,10 +25,8 @@ all: build
 deps:
 	scripts/install-deps
 
-$(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
-
-build: deps $(BUILD)/CMakeCache.txt
+build: deps
+	cmake --preset release -B $(BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Release build and its tests, the same tests built with the sanitizers, a
@@ -40,9 +41,7 @@ test: build
 WINDOWS_ZIP = dist/fanjian-windows-x64.zip
 windows:
 	scripts/install-deps --windows
-	@[ -f $(WINDOWS_BUILD)/CMakeCache.txt ] || cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
-	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
-	  -DFANJIAN_DRAG_SOURCE=$(CURDIR)/$(BUILD)/tests/qt/drag_source $(CMAKE_FLAGS)
+	cmake --preset windows -B $(WINDOWS_BUILD) -DFANJIAN_DRAG_SOURCE=$(CURDIR)/$(BUILD)/tests/qt/drag_source $(CMAKE_FLAGS)
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 	rm -rf $(WINDOWS_BUILD)/dist && mkdir -p $(WINDOWS_BUILD)/dist dist
 	cp $(WINDOWS_BUILD)/src/win32/fanjian.exe $(WINDOWS_BUILD)/src/tools/fanjian-convert.exe \
@@ -58,14 +57,12 @@ windows-test: build windows
 	scripts/compare-code-pages $(BUILD) $(WINDOWS_BUILD)
 
 asan-test: deps
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFANJIAN_SANITIZE=ON \
-	  -DFANJIAN_WINDOW=ON -DFANJIAN_TESTS=ON $(CMAKE_FLAGS)
+	cmake --preset asan -B $(ASAN_BUILD) $(CMAKE_FLAGS)
 	$(SANITIZER_ENV) cmake --build $(ASAN_BUILD) -j $(JOBS)
 	$(SANITIZER_ENV) ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) --timeout 900
 
 fuzz-build: deps
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DFANJIAN_FUZZ=ON -DFANJIAN_WINDOW=OFF -DFANJIAN_TESTS=OFF
+	cmake --preset fuzz -B $(FUZZ_BUILD)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
 fuzz-smoke: fuzz-build
@@ -89,7 +86,7 @@ deb: build
 
 bench:
 	scripts/install-deps --bench
-	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DFANJIAN_BENCH=ON -DFANJIAN_WINDOW=ON -DFANJIAN_TESTS=OFF
+	cmake --preset bench -B $(BUILD)-bench
 	cmake --build $(BUILD)-bench -j $(JOBS)
 	$(BUILD)-bench/bench/conversion_bench
 	$(BUILD)-bench/bench/drop_bench
