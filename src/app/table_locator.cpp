@@ -54,11 +54,41 @@ TableLocation LocateNamedTable(const std::string& path) {
 }
 
 std::vector<std::string> OtherTableFolders() {
+  std::vector<platform::Path> bases = {platform::UserConfigFolder(), platform::UserDataFolder(),
+                                       platform::InstalledDataFolder()};
+  for (platform::Path& folder : platform::SystemDataFolders()) bases.push_back(std::move(folder));
+
   std::vector<std::string> folders;
-  for (const platform::Path& folder : {platform::UserConfigFolder(), platform::SystemDataFolder()}) {
-    if (!folder.empty()) folders.push_back(platform::PathText(folder / "fanjian") + platform::kPathSeparators[0]);
+  for (const platform::Path& base : bases) {
+    if (base.empty()) continue;
+    std::string folder = platform::PathText((base / "fanjian").lexically_normal()) + platform::kPathSeparators[0];
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(std::move(folder));
   }
   return folders;
 }
+
+std::string NoTableMessage() {
+  // The user's folder as the user knows it: ~/.config/fanjian by default.
+  std::string config = "~/.config/fanjian";
+  const platform::Path config_folder = platform::UserConfigFolder();
+  const platform::Path home = platform::HomeFolder();
+  if (!config_folder.empty()) {
+    const std::string text = platform::PathText(config_folder / "fanjian");
+    const std::string home_text = home.empty() ? std::string() : platform::PathText(home) + "/";
+    config = !home_text.empty() && text.compare(0, home_text.size(), home_text) == 0
+                 ? "~/" + text.substr(home_text.size())
+                 : text;
+  }
+  return "no " + std::string(kTableFileName) + " next to the program, in " + config +
+         " or the data folders; make one with fanjian-make-table";
+}
+
+const char kTableSearchHelp[] =
+    "Without --table, the table is the first Big5_GB.txt found in: the folder\n"
+    "of this program; $XDG_CONFIG_HOME/fanjian (~/.config/fanjian);\n"
+    "$XDG_DATA_HOME/fanjian (~/.local/share/fanjian); the install's own\n"
+    "share/fanjian beside its bin folder; each $XDG_DATA_DIRS folder's fanjian\n"
+    "(/usr/local/share/fanjian, /usr/share/fanjian). fanjian-make-table writes\n"
+    "one into ~/.config/fanjian.\n";
 
 }  // namespace fanjian

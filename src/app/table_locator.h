@@ -3,8 +3,9 @@
 // The table is "Big5_GB.txt" in the executable's folder. On a file system
 // that tells case apart, an entry whose name equals it ignoring ASCII case
 // serves where the exact name is missing. Where the executable's folder has
-// none, the user's folder and then the system's are asked, so that an
-// installed program the user cannot write beside still finds a table.
+// none, the user's folders, the install's own data folder and then the
+// system's are asked, so that an installed program the user cannot write
+// beside still finds a table, under whatever prefix it was installed.
 #pragma once
 
 #include <string>
@@ -31,13 +32,24 @@ std::string TablePath(const std::string& folder);
 // as there, so that its open error tells why. The missing-table message
 // always names the executable's folder.
 TableLocation LocateTable(const std::string& executable_folder, const std::vector<std::string>& other_folders);
-// The same with the user's and the system's folder (OtherTableFolders).
+// The same with the folders of OtherTableFolders.
 TableLocation LocateTable(const std::string& executable_folder);
 // A table named by the user: there, or missing.
 TableLocation LocateNamedTable(const std::string& path);
 
-// $XDG_CONFIG_HOME/fanjian/ (or ~/.config/fanjian/), then
-// /usr/share/fanjian/, where the system has them.
+// The folders asked after the executable's, in order, each once, where the
+// system has them: $XDG_CONFIG_HOME/fanjian/ (~/.config/fanjian/),
+// $XDG_DATA_HOME/fanjian/ (~/.local/share/fanjian/), the install's
+// <bin>/../share/fanjian/, then each $XDG_DATA_DIRS folder's fanjian/
+// (/usr/local/share/fanjian/, /usr/share/fanjian/).
 std::vector<std::string> OtherTableFolders();
+
+// What the command-line converter says when no folder has a table: where it
+// looked, briefly, and how to make one. (The window's message stays the
+// description's.)
+std::string NoTableMessage();
+
+// The search order in a few lines, for the converter's --help.
+extern const char kTableSearchHelp[];
 
 }  // namespace fanjian

@@ -51,11 +51,22 @@ std::vector<std::string> DirectoryEntryNames(const Path& folder);
 Path ExecutablePath();
 Path ExecutableDirectory();
 
-// The user's folder for settings ($XDG_CONFIG_HOME, else ~/.config) and
-// the system's folder for shared data (/usr/share); empty where the system
-// has none.
+// The folders where a program's data may lie, as the XDG base directory
+// rules name them; each empty (or the list) where the system has none, and a
+// relative name in a variable is ignored:
+// the user's home ($HOME; where it is unset or empty, the password
+// database's entry for the user),
+Path HomeFolder();
+// the user's settings ($XDG_CONFIG_HOME, else ~/.config),
 Path UserConfigFolder();
-Path SystemDataFolder();
+// the user's data ($XDG_DATA_HOME, else ~/.local/share),
+Path UserDataFolder();
+// the data folder of the install that holds this program, found from the
+// executable's folder (<bin>/../share), so that any prefix finds its own,
+Path InstalledDataFolder();
+// and the system's data folders ($XDG_DATA_DIRS, else /usr/local/share and
+// /usr/share), in order.
+std::vector<Path> SystemDataFolders();
 
 // The whole content of a regular file, opened read-only. Never blocks on
 // what is no regular file (FIFO, device, socket): that is an open error.

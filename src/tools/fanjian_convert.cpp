@@ -103,7 +103,9 @@ int Convert(const Options& options, const platform::ClosedStandardStreams& close
   THashedStringList table;
   const TableLocation location = options.table ? LocateNamedTable(*options.table) : LocateTable(ExecutableDirectory());
   if (const auto missing = LoadTable(location, table)) {
-    std::cerr << *missing << "\n";
+    // Where other folders were asked, say so, and how to make a table.
+    if (options.table || OtherTableFolders().empty()) std::cerr << *missing << "\n";
+    else std::cerr << "fanjian-convert: " << NoTableMessage() << "\n";
     return 2;
   }
   if (options.output && *options.output != "-") {
@@ -128,7 +130,7 @@ int Run(int argc, char** argv) {
       return 2;
     }
     if (options.help) {
-      std::cout << kUsage << std::flush;
+      std::cout << kUsage << "\n" << kTableSearchHelp << std::flush;
       return 0;
     }
     if (options.version) {

@@ -2,12 +2,15 @@
 #include "platform/errors.h"
 #include "app/table_locator.h"
 #include "support/temp_dir.h"
+#include "platform/file_system.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <iostream>
@@ -45,12 +48,90 @@ TEST(TableLocator, ANamedTableIsThereOrMissing) {
   EXPECT_EQ(LocateNamedTable(dir.path() + "t.txt").path, dir.path() + "t.txt");
 }
 
-TEST(TableLocator, OtherFoldersAreTheUsersConfigurationThenTheSystems) {
-  ::setenv("XDG_CONFIG_HOME", "/config", 1);
-  EXPECT_EQ(OtherTableFolders(), (std::vector<std::string>{"/config/fanjian/", "/usr/share/fanjian/"}));
-  ::setenv("XDG_CONFIG_HOME", "relative", 1);  // ignored, as the base directory rules say
-  ::setenv("HOME", "/home/u", 1);
-  EXPECT_EQ(OtherTableFolders(), (std::vector<std::string>{"/home/u/.config/fanjian/", "/usr/share/fanjian/"}));
+// Sets or (for nullptr) unsets an environment variable.
+void SetVariable(const char* name, const char* value) {
+  if (value) ::setenv(name, value, 1);
+  else ::unsetenv(name);
+}
+
+// The user's home from the password database, as HomeFolder reads it when
+// HOME is missing.
+std::string PasswordHome() {
+  const passwd* entry = ::getpwuid(::getuid());
+  return entry && entry->pw_dir ? entry->pw_dir : "";
+}
+
+TEST(TableLocator, OtherFoldersFollowTheBaseDirectoryRulesThenTheInstallsOwnFolder) {
+  const std::string installed = platform::PathText((platform::ExecutableDirectory() / "../share/fanjian").lexically_normal()) + "/";
+  const std::string pw_home = PasswordHome();
+  ASSERT_EQ(pw_home.substr(0, 1), "/");
+  struct Case {
+    const char* what;
+    const char* home;
+    const char* config_home;
+    const char* data_home;
+    const char* data_dirs;
+    std::vector<std::string> folders;
+  };
+  const std::vector<Case> cases = {
+      {"defaults", "/home/u", nullptr, nullptr, nullptr,
+       {"/home/u/.config/fanjian/", "/home/u/.local/share/fanjian/", installed, "/usr/local/share/fanjian/",
+        "/usr/share/fanjian/"}},
+      {"empty variables are unset ones", "/home/u", "", "", "",
+       {"/home/u/.config/fanjian/", "/home/u/.local/share/fanjian/", installed, "/usr/local/share/fanjian/",
+        "/usr/share/fanjian/"}},
+      {"each variable", "/home/u", "/config", "/data", "/a:/b/",
+       {"/config/fanjian/", "/data/fanjian/", installed, "/a/fanjian/", "/b/fanjian/"}},
+      {"relative names are ignored", "/home/u", "relative", "rel/data", "rel:/a::/b",
+       {"/home/u/.config/fanjian/", "/home/u/.local/share/fanjian/", installed, "/a/fanjian/", "/b/fanjian/"}},
+      {"a folder comes once, first where it first stands", "/home/u", "/d", "/d", "/d:/usr/share:/d",
+       {"/d/fanjian/", installed, "/usr/share/fanjian/"}},
+      {"a relative HOME is no home", "home", nullptr, nullptr, "/usr/share", {installed, "/usr/share/fanjian/"}},
+      {"without HOME, the password database's home", nullptr, nullptr, nullptr, "/usr/share",
+       {pw_home + "/.config/fanjian/", pw_home + "/.local/share/fanjian/", installed, "/usr/share/fanjian/"}},
+      {"an empty HOME is none", "", nullptr, nullptr, "/usr/share",
+       {pw_home + "/.config/fanjian/", pw_home + "/.local/share/fanjian/", installed, "/usr/share/fanjian/"}},
+  };
+  for (const Case& c : cases) {
+    SetVariable("HOME", c.home);
+    SetVariable("XDG_CONFIG_HOME", c.config_home);
+    SetVariable("XDG_DATA_HOME", c.data_home);
+    SetVariable("XDG_DATA_DIRS", c.data_dirs);
+    EXPECT_EQ(OtherTableFolders(), c.folders) << c.what;
+  }
+}
+
+TEST(TableLocator, WithoutHomeTheUsersTableIsFoundThroughThePasswordDatabase) {
+  // HomeFolder itself: HOME where it is set, else the user's entry.
+  ::setenv("HOME", "/elsewhere", 1);
+  EXPECT_EQ(platform::HomeFolder(), platform::Path("/elsewhere"));
+  ::unsetenv("HOME");
+  EXPECT_EQ(platform::HomeFolder(), platform::Path(PasswordHome()));
+  ::setenv("HOME", "", 1);
+  EXPECT_EQ(platform::HomeFolder(), platform::Path(PasswordHome()));
+  ::unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(platform::UserConfigFolder(), platform::Path(PasswordHome()) / ".config");
+}
+
+TEST(TableLocator, TheConvertersMessageSaysWhereItLookedAndHowToMakeATable) {
+  struct Case {
+    const char* home;
+    const char* config_home;
+    std::string message;
+  };
+  const std::string tail = " or the data folders; make one with fanjian-make-table";
+  const std::vector<Case> cases = {
+      {"/home/u", nullptr, "no Big5_GB.txt next to the program, in ~/.config/fanjian" + tail},
+      {"/home/u", "/home/u/settings", "no Big5_GB.txt next to the program, in ~/settings/fanjian" + tail},
+      {"/home/u", "/etc/xdg", "no Big5_GB.txt next to the program, in /etc/xdg/fanjian" + tail},
+      {"/home/u", "/home/user", "no Big5_GB.txt next to the program, in /home/user/fanjian" + tail},
+      {"home", nullptr, "no Big5_GB.txt next to the program, in ~/.config/fanjian" + tail},
+  };
+  for (const Case& c : cases) {
+    SetVariable("HOME", c.home);
+    SetVariable("XDG_CONFIG_HOME", c.config_home);
+    EXPECT_EQ(NoTableMessage(), c.message) << c.home << " " << (c.config_home ? c.config_home : "-");
+  }
 }
 
 // Runs `check` as a user without rights to what the test made (nobody when

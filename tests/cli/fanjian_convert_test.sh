@@ -14,13 +14,21 @@ convert() { $wine "$program" "$@"; }
 # A copy of the program in $work/bin, where it looks for its table.
 mkdir "$work/bin"; cp "$program" "$work/bin/"
 convert_copy() { $wine "$work/bin/$(basename "$program")" "$@"; }
+# The user's and the system's table folders, empty (Linux asks them after
+# the program's own folder).
+export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_DATA_DIRS=$work/system
 if [ -n "$wine" ]; then
   # A folder as the program names it, and the system's text for a missing file.
   shown_folder() { $wine winepath -w "$1" 2> /dev/null | tr -d '\r'; }
   not_found_text=$($wine "${FANJIAN_TEST_HELPER:?}" error 2)
+  # Windows has no table folders but the program's own.
+  no_table() { printf '%s\n' "$(shown_folder "$1")Big5_GB.txt 文件不存在！"; }
 else
   shown_folder() { printf '%s\n' "$1"; }
   not_found_text="No such file or directory"
+  no_table() {
+    echo "fanjian-convert: no Big5_GB.txt next to the program, in $XDG_CONFIG_HOME/fanjian or the data folders; make one with fanjian-make-table"
+  }
 fi
 
 # The program as one word, for the cases that need one.
@@ -60,11 +68,11 @@ check "unreadable input message" "fanjian-convert: $work/none.txt: $not_found_te
 # The table: missing, a folder, a FIFO (at once, never blocking).
 err=$(echo x | convert_copy 2>&1); rc=$?
 check "missing table exit" 2 "$rc"
-check "missing table message" "$(shown_folder "$work/bin/")Big5_GB.txt 文件不存在！" "$err"
+check "missing table message" "$(no_table "$work/bin/")" "$err"
 mkdir "$work/bin/Big5_GB.txt"
 err=$(echo x | convert_copy 2>&1); rc=$?
 check "folder table exit" 2 "$rc"
-check "folder table message" "$(shown_folder "$work/bin/")Big5_GB.txt 文件不存在！" "$err"
+check "folder table message" "$(no_table "$work/bin/")" "$err"
 rmdir "$work/bin/Big5_GB.txt"
 if [ -z "$wine" ]; then  # Wine would open a FIFO as a file, and block
   mkfifo "$work/bin/Big5_GB.txt"
@@ -99,7 +107,7 @@ out=$(printf '們' | $wine "$work/繁 简 表/bin/$(basename "$program")"); rc=$
 check "program in a Chinese folder with spaces" "们" "$out"
 rm "$work/繁 简 表/bin/Big5_GB.txt"
 err=$(echo x | $wine "$work/繁 简 表/bin/$(basename "$program")" 2>&1); rc=$?
-check "missing table in a Chinese folder" "$(shown_folder "$work/繁 简 表/bin/")Big5_GB.txt 文件不存在！" "$err"
+check "missing table in a Chinese folder" "$(no_table "$work/繁 简 表/bin/")" "$err"
 
 # Use.
 out=$(convert --help); rc=$?

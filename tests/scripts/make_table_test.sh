@@ -67,4 +67,82 @@ check "no temporary files" "Big5_GB.txt fanjian-convert" "$(ls -A "$work/bin" | 
 check "new folder exit" 0 "$rc"
 check "new folder table" "" "$(cmp "$work/new/folder/Big5_GB.txt" "$work/before" 2>&1)"
 
+# Installed (no scripts/install-deps beside it), it never installs anything:
+# where OpenCC is missing it names the package, exits 1 and leaves no folder
+# behind. Package managers on PATH record any call.
+mkdir -p "$work/installed/bin" "$work/managers" "$work/empty"
+cp "$make_table" "$work/installed/bin/fanjian-make-table"
+ln -s fanjian-make-table "$work/installed/bin/my-table"
+for manager in apt-get apt apt-cache aptitude dpkg sudo su pkexec; do
+  printf '#!/bin/sh\necho "%s $*" >> "%s"\nexit 1\n' "$manager" "$work/manager-calls" > "$work/managers/$manager"
+  chmod +x "$work/managers/$manager"
+done
+installed() { PATH=$work/managers:$PATH "$work/installed/bin/${name:-fanjian-make-table}" "$@"; }
+hint="install it (apt-get install opencc libopencc-data) and run fanjian-make-table again"
+
+help=$(installed --help); rc=$?
+check "installed --help exit" 0 "$rc"
+check "installed --help names the program and the user's table" "Usage: fanjian-make-table [--force] [--dictionaries DIR] [OUT]|1|" \
+  "$(head -n 1 <<< "$help")|$(grep -c '~/.config/fanjian/Big5_GB.txt' <<< "$help")|$(grep 'sources' <<< "$help")"
+
+# Each case: how it is run, its exit code and message; OUT's folder must not
+# appear.
+out_dir=$work/made/new
+missing_case() {
+  local what=$1 expected=$2; shift 2
+  local err rc
+  err=$("$@" 2>&1); rc=$?
+  check "$what: exit" 1 "$rc"
+  check "$what: message" "$expected" "$err"
+  check "$what: no folder left" "absent" "$([ -e "$work/made" ] && ls -R "$work/made" || echo absent)"
+}
+missing_case "dictionaries missing from --dictionaries" \
+  "fanjian-make-table: no TSPhrases.ocd2 in $work/empty; $hint" \
+  installed --dictionaries "$work/empty" "$out_dir/Big5_GB.txt"
+touch "$work/empty/TSPhrases.ocd2"
+missing_case "one dictionary missing" \
+  "fanjian-make-table: no TSCharacters.ocd2 in $work/empty; $hint" \
+  installed --dictionaries="$work/empty" "$out_dir/Big5_GB.txt"
+name=my-table missing_case "named as called" \
+  "my-table: no TSPhrases.ocd2 in $work/empty/none; install it (apt-get install opencc libopencc-data) and run my-table again" \
+  installed --dictionaries "$work/empty/none" "$out_dir/Big5_GB.txt"
+
+# Debian's own paths hidden in a mount namespace (root only): the package
+# that provides what is missing is named.
+if [ "$(id -u)" -eq 0 ] && unshare -m true 2> /dev/null; then
+  hidden() {  # hidden PATH... -- COMMAND...: runs COMMAND with each PATH empty
+    local mounts=""
+    while [ "$1" != -- ]; do
+      if [ -d "$1" ]; then mounts+="mount --bind $work/empty_dir $1 && "; else mounts+="mount --bind /dev/null $1 && "; fi
+      shift
+    done
+    shift
+    mkdir -p "$work/empty_dir"
+    unshare -m sh -c "${mounts}exec \"\$@\"" sh "$@"
+  }
+  missing_case "no libopencc-data" \
+    "fanjian-make-table: no OpenCC dictionary /usr/share/opencc/TSPhrases.ocd2 (the package libopencc-data provides it); $hint" \
+    hidden /usr/share/opencc -- env PATH="$work/managers:$PATH" "$work/installed/bin/fanjian-make-table" "$out_dir/Big5_GB.txt"
+  missing_case "no opencc" \
+    "fanjian-make-table: no opencc_dict (the package opencc provides it); $hint" \
+    hidden "$(command -v opencc_dict)" -- env PATH="$work/managers:$PATH" "$work/installed/bin/fanjian-make-table" "$out_dir/Big5_GB.txt"
+  # Without HOME, the user's table goes into the home of the password database.
+  pw_home=$(getent passwd "$(id -u)" | cut -d: -f6)
+  mkdir -p "$work/pw_home"
+  report=$(unshare -m sh -c 'mount --bind "$1" "$2" && shift 2 && exec "$@"' sh "$work/pw_home" "$pw_home" \
+    env -u HOME -u XDG_CONFIG_HOME PATH="$work/managers:$PATH" "$work/installed/bin/fanjian-make-table" 2>&1); rc=$?
+  check "without HOME: exit" 0 "$rc"
+  check "without HOME: the table in the password database's home" \
+    "fanjian-make-table: wrote $lines entries to $pw_home/.config/fanjian/Big5_GB.txt|$lines" \
+    "$(head -n 1 <<< "$report")|$(tr -cd '\n' < "$work/pw_home/.config/fanjian/Big5_GB.txt" 2> /dev/null | wc -c)"
+else
+  echo "SKIP the cases that hide Debian's paths: they need root and unshare -m"
+fi
+
+# With OpenCC there, the installed program writes the user's own table.
+report=$(HOME=$work/home XDG_CONFIG_HOME= installed 2>&1); rc=$?
+check "installed default OUT: exit" 0 "$rc"
+check "installed default OUT" "fanjian-make-table: wrote $lines entries to $work/home/.config/fanjian/Big5_GB.txt" "$(head -n 1 <<< "$report")"
+check "no package manager called" "" "$(cat "$work/manager-calls" 2> /dev/null)"
+
 finish

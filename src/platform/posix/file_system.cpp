@@ -7,6 +7,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -85,16 +86,66 @@ Path ExecutableDirectory() {
   return Path(path.substr(0, path.rfind('/') + 1));
 }
 
-Path UserConfigFolder() {
-  // The base directory rules: a relative XDG_CONFIG_HOME is ignored.
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  if (config != nullptr && config[0] == '/') return Path(config);
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] == '/') return Path(home) / ".config";
-  return {};
+namespace {
+
+// An absolute folder named by an environment variable; empty where it is
+// unset, empty or relative.
+Path AbsoluteFolderFrom(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && value[0] == '/' ? Path(value) : Path();
 }
 
-Path SystemDataFolder() { return Path("/usr/share"); }
+Path UnderHome(const char* variable, const char* default_below_home) {
+  Path folder = AbsoluteFolderFrom(variable);
+  if (!folder.empty()) return folder;
+  Path home = HomeFolder();
+  return home.empty() ? Path() : home / default_below_home;
+}
+
+}  // namespace
+
+Path HomeFolder() {
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] != '\0') return home[0] == '/' ? Path(home) : Path();
+  // No HOME (a service, env -i, su without -): the user's entry says.
+  long size_hint = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(size_hint > 0 ? static_cast<std::size_t>(size_hint) : 1024);
+  for (;;) {
+    passwd entry{};
+    passwd* found = nullptr;
+    const int error = ::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found);
+    if (error == ERANGE && buffer.size() < (std::size_t{1} << 20)) {
+      buffer.resize(buffer.size() * 2);
+      continue;
+    }
+    if (error != 0 || found == nullptr || found->pw_dir == nullptr || found->pw_dir[0] != '/') return {};
+    return Path(found->pw_dir);
+  }
+}
+
+Path UserConfigFolder() { return UnderHome("XDG_CONFIG_HOME", ".config"); }
+
+Path UserDataFolder() { return UnderHome("XDG_DATA_HOME", ".local/share"); }
+
+Path InstalledDataFolder() {
+  // The build knows where the data folder lies from the programs' folder.
+  const Path bin = ExecutableDirectory();
+  return (bin / FANJIAN_DATA_FROM_BIN).lexically_normal();
+}
+
+std::vector<Path> SystemDataFolders() {
+  const char* value = std::getenv("XDG_DATA_DIRS");
+  const std::string list = value != nullptr && value[0] != '\0' ? value : "/usr/local/share:/usr/share";
+  std::vector<Path> folders;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = list.find(':', start);
+    const std::string folder = list.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (!folder.empty() && folder[0] == '/') folders.emplace_back(folder);
+    if (end == std::string::npos) return folders;
+    start = end + 1;
+  }
+}
 
 std::string ReadRegularFile(const Path& path) {
   // Non-blocking, so that a FIFO or device never stalls the open.

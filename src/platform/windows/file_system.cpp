@@ -112,8 +112,11 @@ Path ExecutableDirectory() {
 }
 
 // The table lives next to the .exe: Windows has no other table folders.
+Path HomeFolder() { return {}; }
 Path UserConfigFolder() { return {}; }
-Path SystemDataFolder() { return {}; }
+Path UserDataFolder() { return {}; }
+Path InstalledDataFolder() { return {}; }
+std::vector<Path> SystemDataFolders() { return {}; }
 
 std::string ReadRegularFile(const Path& path) {
   Handle file(OpenToRead(path.c_str()));
