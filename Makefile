@@ -18,15 +18,26 @@ SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan-suppressions.txt:print_suppressions=0
 
-.PHONY: all deps build test run bench fuzz clean asan-test fuzz-build fuzz-smoke deb windows windows-test
+.PHONY: all deps test-deps programs build test run bench fuzz clean asan-test fuzz-build fuzz-smoke deb windows windows-test
 
 all: build
 
+# What building and running need (make run, make deb); the tests' packages
+# come with make test.
 deps:
 	scripts/install-deps
 
-build: deps
-	cmake --preset release -B $(BUILD) $(CMAKE_FLAGS)
+test-deps:
+	scripts/install-deps --test
+
+# The programs and their data alone, without the tests (make run, make deb).
+programs: deps
+	cmake --preset release -B $(BUILD) -DFANJIAN_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS)
+
+# The programs and their tests.
+build: test-deps
+	cmake --preset release -B $(BUILD) -DFANJIAN_TESTS=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Release build and its tests, the same tests built with the sanitizers, a
@@ -56,12 +67,12 @@ windows-test: build windows
 	ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS) --timeout 600
 	scripts/compare-code-pages $(BUILD) $(WINDOWS_BUILD)
 
-asan-test: deps
+asan-test: test-deps
 	cmake --preset asan -B $(ASAN_BUILD) $(CMAKE_FLAGS)
 	$(SANITIZER_ENV) cmake --build $(ASAN_BUILD) -j $(JOBS)
 	$(SANITIZER_ENV) ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) --timeout 900
 
-fuzz-build: deps
+fuzz-build: test-deps
 	cmake --preset fuzz -B $(FUZZ_BUILD)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
@@ -72,7 +83,7 @@ fuzz: fuzz-build
 	fuzz/run-fuzzers $(FUZZ_SECONDS) $(FUZZ_BUILD)
 
 # The first run makes a starter table next to the window, where Ctrl+T reads it.
-run: build
+run: programs
 	@if [ ! -e $(BUILD)/src/qt/Big5_GB.txt ]; then \
 	  echo "make run: no Big5_GB.txt next to fanjian; making a starter table with scripts/make-table"; \
 	  scripts/make-table $(BUILD)/src/qt/Big5_GB.txt; \
@@ -80,7 +91,7 @@ run: build
 	$(BUILD)/src/qt/fanjian
 
 # The Debian package, from the release build: $(BUILD)/fanjian_<version>_amd64.deb.
-deb: build
+deb: programs
 	cd $(BUILD) && cpack -G DEB
 	@ls $(BUILD)/fanjian_*.deb
 
