@@ -6,7 +6,7 @@
 # says where it looked and how to make a table.
 # Usage: install_test.sh BUILD_DIR
 set -u
-. "$(dirname "$0")/../shell_check.sh"
+. "$(dirname "$0")/../support/shell_check.sh"
 build=$(realpath "$1")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
