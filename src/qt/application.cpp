@@ -6,6 +6,8 @@
 #include "qt/wide_text.h"
 
 #include <QFile>
+#include <QLibraryInfo>
+#include <QLocale>
 
 
 namespace fanjian {
@@ -35,7 +37,13 @@ QString TitleFromExecutable(const QString& path) {
 
 QString ErrorBoxText(const QString& message) { return FromWide(fanjian::ErrorBoxText(View(message))); }
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv), title_(ExecutableTitle()) {}
+Application::Application(int& argc, char** argv) : QApplication(argc, argv), title_(ExecutableTitle()) {
+  // Qt's own texts in the user's language (qtbase_zh_CN.qm for zh_CN), where
+  // Qt's translations are installed. The program's own texts are its own.
+  if (toolkit_translator_.load(QLocale(), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    installTranslator(&toolkit_translator_);
+  }
+}
 
 Application* Application::instance() {
   auto* application = qobject_cast<Application*>(QCoreApplication::instance());

@@ -1,12 +1,13 @@
 // The application layer: what the program takes from its platform besides the
 // window itself. The application title, the executable's folder, the two
-// message boxes, and the one policy that turns an exception leaving a handler
-// into the error box.
+// message boxes, the toolkit's own texts in the user's language, and the one
+// policy that turns an exception leaving a handler into the error box.
 #pragma once
 
 #include <QApplication>
 #include <QPointer>
 #include <QString>
+#include <QTranslator>
 
 #include <string>
 
@@ -49,7 +50,12 @@ class Application : public QApplication {
   QWidget* mainWindow() const { return main_window_; }
   void setMainWindow(QWidget* window) { main_window_ = window; }
 
+  // True when Qt's own texts (the text box's context menu, the boxes'
+  // buttons) follow the user's locale through Qt's translations.
+  bool toolkitTranslated() const { return !toolkit_translator_.isEmpty(); }
+
  private:
+  QTranslator toolkit_translator_;
   QString title_;
   std::string executable_directory_;
   QPointer<QWidget> main_window_;
