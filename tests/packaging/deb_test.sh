@@ -26,7 +26,10 @@ depends=$(field Depends)
 for library in 'libqt6widgets6 ' 'libqt6gui6 ' 'libqt6core6 ' 'libicu[0-9]* ' 'libc6 ' 'libstdc++6 '; do
   grep -q "\(^\|, \)$library" <<< "$depends" || fail "Depends lacks $library: $depends"
 done
-grep -q 'fonts-noto-cjk' <<< "$(field Recommends)" || fail "Recommends: $(field Recommends)"
+recommends=$(field Recommends)
+for package in fonts-noto-cjk opencc libopencc-data qt6-translations-l10n; do
+  grep -q "\(^\|, \| \)$package\(,\|$\| \)" <<< "$recommends" || fail "Recommends lacks $package: $recommends"
+done
 pass "control fields: Depends $depends"
 
 root="$work/root"
@@ -35,7 +38,9 @@ for file in usr/bin/fanjian usr/bin/fanjian-convert usr/bin/fanjian-make-table \
   usr/share/man/man1/fanjian.1.gz usr/share/man/man1/fanjian-convert.1.gz usr/share/man/man1/fanjian-make-table.1.gz \
   usr/share/applications/fanjian.desktop usr/share/icons/hicolor/scalable/apps/fanjian.svg \
   usr/share/icons/hicolor/{16x16,22x22,24x24,32x32,48x48,64x64,128x128,256x256}/apps/fanjian.png \
-  usr/share/fanjian/Big5_GB.txt usr/share/doc/fanjian/copyright usr/share/doc/fanjian/changelog.gz; do
+  usr/share/fanjian/Big5_GB.txt usr/share/doc/fanjian/copyright usr/share/doc/fanjian/changelog.gz \
+  usr/share/metainfo/fanjian.metainfo.xml \
+  usr/share/bash-completion/completions/fanjian-convert usr/share/bash-completion/completions/fanjian-make-table; do
   [ -s "$root/$file" ] || fail "no $file in the package"
 done
 pass "files"
@@ -58,7 +63,54 @@ desktop-file-validate "$root/usr/share/applications/fanjian.desktop" || fail "de
 for page in fanjian fanjian-convert fanjian-make-table; do
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/$page.1.gz" 2>&1 > /dev/null)
   [ -z "$warnings" ] || fail "$page.1: $warnings"
+  # The version and a date mandoc reads, from the build.
+  zcat "$root/usr/share/man/man1/$page.1.gz" > "$work/$page.1"
+  lint=$(mandoc -T lint -W warning "$work/$page.1" 2>&1)
+  [ -z "$lint" ] || fail "mandoc: $lint"
+  footer=$(MANWIDTH=80 mandoc -T utf8 "$work/$page.1" | tail -n 1 | tr -s ' ')
+  grep -Eq "^fanjian $version [0-9]{4}-[0-9]{2}-[0-9]{2} " <<< "$footer" || fail "$page.1's footer: $footer"
 done
-pass "desktop entry and man pages"
+pass "desktop entry and man pages: $footer"
+
+# The metainfo: valid for software centres, the desktop entry's id, both
+# programs. The id is the desktop entry's own, not reverse DNS (the project
+# has no domain of its own yet).
+metainfo=$root/usr/share/metainfo/fanjian.metainfo.xml
+appstreamcli validate --pedantic --no-net --override=cid-desktopapp-is-not-rdns=info "$metainfo" > "$work/appstream.log" 2>&1 ||
+  { cat "$work/appstream.log"; fail "appstreamcli validate"; }
+for item in '<launchable type="desktop-id">fanjian.desktop</launchable>' '<binary>fanjian</binary>' \
+  '<binary>fanjian-convert</binary>' '<summary xml:lang="zh-CN">' "<release version=\"$version\""; do
+  grep -qF "$item" "$metainfo" || fail "metainfo lacks $item"
+done
+pass "metainfo"
+
+# The copyright: MIT for the code, OpenCC's Apache-2.0 for the starter
+# table, the OFL for the icon's outline; DEP-5 with source paths.
+copyright=$root/usr/share/doc/fanjian/copyright
+stanzas=$(awk '/^Files:/ { files = substr($0, 8) } /^License:/ && files { print files "|" substr($0, 10); files = "" }' "$copyright")
+check "copyright stanzas" $'*|MIT\nsrc/*/fanjian.svg src/*/fanjian.ico|OFL-1.1\n*/Big5_GB.txt|Apache-2.0' "$stanzas"
+grep -q '^Copyright: 2010-2022 BYVoid' "$copyright" || fail "copyright: no OpenCC notice"
+grep -q 'unstated' "$copyright" && fail "copyright: a licence is unstated"
+pass "copyright"
+
+# Hardening: PIE, full RELRO with BIND_NOW, the stack protector, fortified calls.
+for program in fanjian fanjian-convert; do
+  binary=$root/usr/bin/$program
+  readelf -h "$binary" | grep -q 'Type:.*DYN' || fail "$program: not PIE"
+  readelf -lW "$binary" | grep -q GNU_RELRO || fail "$program: no RELRO"
+  readelf -dW "$binary" | grep -q 'FLAGS.*BIND_NOW\|FLAGS_1.*NOW' || fail "$program: no BIND_NOW"
+  symbols=$(readelf --dyn-syms -W "$binary")
+  grep -q '__stack_chk_fail' <<< "$symbols" || fail "$program: no stack protector"
+  grep -Eq '__[a-z_]+_chk@|__open_2@' <<< "$symbols" || fail "$program: no fortified calls"
+done
+pass "hardening"
+
+# lintian --pedantic: no tag but those the package's overrides explain.
+if command -v lintian > /dev/null; then
+  tags=$(lintian --pedantic --display-info "$deb" 2>&1 | grep -v '^running with root privileges')
+  [ -z "$tags" ] && pass "lintian --pedantic" || fail "lintian: $tags"
+else
+  fail "no lintian (scripts/install-deps --test installs it)"
+fi
 
 finish

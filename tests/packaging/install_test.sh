@@ -91,6 +91,12 @@ rm -rf "$HOME"
 check "fanjian-make-table: exit" 0 "$rc"
 check "fanjian-make-table's table is found" "干" "$(convert)"
 
+# bash-completion finds the completion in the prefix's share/ as a data
+# folder (as it finds ~/.local/share's for an install into ~/.local).
+loaded=$(XDG_DATA_DIRS=$prefix/share bash -c '. /usr/share/bash-completion/bash_completion &&
+  __load_completion fanjian-convert && complete -p fanjian-convert' 2>&1)
+check "bash completion from the prefix" "complete -F _fanjian_convert fanjian-convert" "$loaded"
+
 # --help lists the search order.
 help=$("$prefix/bin/fanjian-convert" --help)
 check "--help lists the order" 1 "$(grep -c 'XDG_DATA_DIRS' <<< "$help")"
