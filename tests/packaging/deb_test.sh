@@ -2,11 +2,14 @@
 # The Debian package: CPack builds it from this build's install rules into a
 # folder of the test's own, dpkg-deb unpacks it into a throw-away root, and
 # the programs run from there with the table the package ships.
-# Usage: deb_test.sh BUILD_DIR VERSION
+# Usage: deb_test.sh BUILD_DIR VERSION [FORTIFIED]
+#   FORTIFIED  0 for a build without fortified calls (the sanitizers' build):
+#              the fortified calls and lintian's hardening tags are not checked
 set -u
 . "$(dirname "$0")/../support/shell_check.sh"
 build=$(realpath "$1")
 version=$2
+fortified=${3:-1}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -101,12 +104,14 @@ for program in fanjian fanjian-convert; do
   readelf -dW "$binary" | grep -q 'FLAGS.*BIND_NOW\|FLAGS_1.*NOW' || fail "$program: no BIND_NOW"
   symbols=$(readelf --dyn-syms -W "$binary")
   grep -q '__stack_chk_fail' <<< "$symbols" || fail "$program: no stack protector"
-  grep -Eq '__[a-z_]+_chk@|__open_2@' <<< "$symbols" || fail "$program: no fortified calls"
+  [ "$fortified" -eq 0 ] || grep -Eq '__[a-z_]+_chk@|__open_2@' <<< "$symbols" || fail "$program: no fortified calls"
 done
 pass "hardening"
 
 # lintian --pedantic: no tag but those the package's overrides explain.
-if command -v lintian > /dev/null; then
+if [ "$fortified" -eq 0 ]; then
+  echo "SKIP lintian: a build without fortified calls"
+elif command -v lintian > /dev/null; then
   tags=$(lintian --pedantic --display-info "$deb" 2>&1 | grep -v '^running with root privileges')
   [ -z "$tags" ] && pass "lintian --pedantic" || fail "lintian: $tags"
 else
