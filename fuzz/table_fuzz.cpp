@@ -3,6 +3,7 @@
 
 #include "engine/code_page.h"
 #include "engine/hashed_string_list.h"
+#include "engine/table_encoding.h"
 #include "fuzz_check.h"
 
 #include <fstream>
@@ -71,7 +72,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       out.write(text.data(), static_cast<std::streamsize>(text.size()));
     }
     THashedStringList loaded;
+    if (TableEncodingOf(text) != TableEncoding::kGbk) {
+      // A byte order mark, or UTF-8 that is not GBK: the file is read in
+      // that encoding, or refused, and never taken as GBK.
+      try {
+        loaded.LoadFromFile(path);
+        FUZZ_CHECK(loaded.Utf8Values());
+      } catch (const ETableEncodingError&) {
+      }
+      return 0;
+    }
     loaded.LoadFromFile(path);
+    FUZZ_CHECK(!loaded.Utf8Values());
     FUZZ_CHECK(loaded.Count() == table.Count());
     for (int i = 0; i < table.Count(); ++i) FUZZ_CHECK(loaded.Strings(i) == table.Strings(i));
     for (std::string_view line : lines) {

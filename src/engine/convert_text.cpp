@@ -17,12 +17,14 @@ class AnsiSink {
       } else if (starts.NeedLook().Has(unit)) {
         break;
       } else {  // it stands alone
-        out_.append(table_.ValueAt(table_.Index().OnlyNameOf(code_page_.UpperForm(unit)), 2));
+        table_.AppendAnsiValue(out_, table_.ValueAt(table_.Index().OnlyNameOf(code_page_.UpperForm(unit)), 2));
       }
     }
     return pos;
   }
-  void Matched(std::size_t, const WindowMatch& match) { out_.append(table_.ValueAt(match.line, match.name_bytes)); }
+  void Matched(std::size_t, const WindowMatch& match) {
+    table_.AppendAnsiValue(out_, table_.ValueAt(match.line, match.name_bytes));
+  }
   void Missed(std::size_t pos) { code_page_.AppendForm(out_, text_[pos]); }
 
  private:

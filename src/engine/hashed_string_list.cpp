@@ -1,6 +1,8 @@
 #include "engine/hashed_string_list.h"
 
 #include "engine/code_page.h"
+#include "engine/table_encoding.h"
+#include "engine/utf8.h"
 #include "platform/file_system.h"
 
 #include <algorithm>
@@ -16,12 +18,73 @@ std::size_t FindSeparator(std::string_view line) {
 }
 
 void THashedStringList::LoadFromFile(const std::string& path) {
-  SetText(platform::ReadRegularFile(platform::PathFromText(path)));
+  SetFileText(platform::ReadRegularFile(platform::PathFromText(path)), path);
+}
+
+void THashedStringList::SetFileText(std::string bytes, std::string_view name) {
+  const TableEncoding encoding = TableEncodingOf(bytes);
+  if (encoding == TableEncoding::kGbk) {
+    SetText(std::move(bytes));
+    return;
+  }
+  const std::u16string text = DecodeTableText(bytes, encoding, name);
+  bytes = std::string();  // the table's memory is its text from here on
+  SetWideText(text);
 }
 
 void THashedStringList::SetText(std::string text) {
   text_ = std::move(text);
   text_.resize(std::strlen(text_.c_str()));  // a zero byte ends the text
+  utf8_values_ = false;
+  SplitLines();
+}
+
+void THashedStringList::SetWideText(std::u16string_view text) {
+  // Each line as its name's GBK form, its '=' and its value in UTF-8: the
+  // index and the pass see the names as a GBK table has them.
+  const AnsiCodePage& code_page = AnsiCodePage::User();
+  std::string lines;
+  lines.reserve(text.size() * 2);
+  Utf8Encoder encoder;
+  while (!text.empty()) {
+    std::size_t stop = 0;
+    while (stop != text.size() && text[stop] != u'\r' && text[stop] != u'\n') ++stop;
+    const std::u16string_view line = text.substr(0, stop);
+    const std::size_t separator = line.find(u'=');
+    for (char16_t unit : line.substr(0, separator)) code_page.AppendForm(lines, unit);
+    if (separator != std::u16string_view::npos) {
+      lines.push_back('=');
+      encoder.Feed(line.substr(separator + 1), lines);
+      encoder.Finish(lines);
+    }
+    text.remove_prefix(stop);
+    if (!text.empty() && text.front() == u'\r') text.remove_prefix(1);
+    if (!text.empty() && text.front() == u'\n') text.remove_prefix(1);
+    lines.push_back('\n');
+  }
+  text_ = std::move(lines);
+  utf8_values_ = true;
+  SplitLines();
+}
+
+WideString THashedStringList::DecodeValue(std::string_view value) const {
+  if (!utf8_values_) return AnsiCodePage::User().Decode(value);
+  WideString wide;
+  Utf8Decoder decoder;
+  decoder.Feed(value, wide);  // the table made it: it is valid
+  return wide;
+}
+
+void THashedStringList::AppendAnsiValue(AnsiString& out, std::string_view value) const {
+  if (!utf8_values_) {
+    out.append(value);
+    return;
+  }
+  const AnsiCodePage& code_page = AnsiCodePage::User();
+  for (char16_t unit : DecodeValue(value)) code_page.AppendForm(out, unit);
+}
+
+void THashedStringList::SplitLines() {
   lines_.clear();
   longest_line_ = 0;
 

@@ -3,11 +3,17 @@
 //
 // Lines end at CR, LF or CR LF, and a zero byte ends the text. A line's name
 // is the bytes before its first '=' that is not a second byte. Names match
-// upper-cased, byte for byte, and the last of equal names wins. The index is
+// upper-cased, byte for byte, and the last of equal names wins.
+//
+// A table file is GBK, or UTF-8 or UTF-16 (table_encoding.h). A table read
+// from UTF-8 or UTF-16 holds each line as its name's GBK form, '=' and its
+// value in UTF-8: names take part by their GBK forms, exactly as in the same
+// table saved as GBK, and values keep every character. The index is
 // built whenever the lines are set, so lookups change nothing and a loaded
 // table may be read from several threads.
 #pragma once
 
+#include "engine/code_page.h"
 #include "engine/name_index.h"
 #include "engine/unit_starts.h"
 
@@ -26,10 +32,15 @@ class THashedStringList {
   THashedStringList& operator=(const THashedStringList&) = delete;
 
   // Replaces the lines by the file's. Throws EFOpenError when the file cannot
-  // be opened (also when it is no regular file) and EReadError when it cannot
-  // be read to its end; the lines stay as they were then.
+  // be opened (also when it is no regular file), EReadError when it cannot
+  // be read to its end, ETableEncodingError when its text cannot be decoded
+  // in the encoding it is in; the lines stay as they were then.
   void LoadFromFile(const std::string& path);
-  // Replaces the lines by those of `text`.
+  // Replaces the lines by those of a file's bytes, in whatever encoding
+  // they are (TableEncodingOf). Throws ETableEncodingError, whose message
+  // names the file as `name`, when they cannot be decoded.
+  void SetFileText(std::string bytes, std::string_view name);
+  // Replaces the lines by those of `text`, GBK text.
   void SetText(std::string text);
 
   int Count() const { return static_cast<int>(lines_.size()); }
@@ -50,11 +61,20 @@ class THashedStringList {
   std::string_view ValueAt(int index, std::size_t name_length) const {
     return Strings(index).substr(name_length + 1);
   }
+  // True when the values are UTF-8 (a table read from UTF-8 or UTF-16),
+  // false when they are GBK.
+  bool Utf8Values() const { return utf8_values_; }
+  // A value as wide text, and as GBK text (its characters' GBK forms).
+  WideString DecodeValue(std::string_view value) const;
+  void AppendAnsiValue(AnsiString& out, std::string_view value) const;
 
  private:
   void BuildIndex();
+  void SetWideText(std::u16string_view text);
+  void SplitLines();
 
   std::string text_;
+  bool utf8_values_ = false;
   std::vector<std::string_view> lines_;
   std::size_t longest_line_ = 0;
   NameIndex index_;

@@ -54,7 +54,7 @@ std::u16string_view UnicodeConverter::DecodeValue(int line, std::size_t name_byt
   if (decoded_places_.empty()) decoded_places_.resize(static_cast<std::size_t>(table_.Count()));
   Place& place = decoded_places_[static_cast<std::size_t>(line)];
   if (place.start == Place::kNone) {
-    const WideString value = AnsiCodePage::User().Decode(table_.ValueAt(line, name_bytes));
+    const WideString value = table_.DecodeValue(table_.ValueAt(line, name_bytes));
     place.start = decoded_values_.size();
     place.length = value.size();
     decoded_values_.append(value);

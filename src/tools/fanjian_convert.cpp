@@ -4,7 +4,9 @@
 #include "app/conversion_command.h"
 #include "platform/errors.h"
 #include "app/executable_folder.h"
+#include "engine/encoded_stream.h"
 #include "platform/streams.h"
+#include "tools/options.h"
 
 #include <iostream>
 #include <new>
@@ -17,84 +19,42 @@ namespace fanjian {
 namespace {
 
 constexpr char kUsage[] =
-    "Usage: fanjian-convert [--table FILE] [-o OUT] [FILE...]\n"
+    "Usage: fanjian-convert [--table FILE] [-f ENC] [-t ENC] [-o OUT] [FILE...]\n"
     "Converts each FILE (standard input when none is named, or '-') from\n"
-    "traditional to simplified Chinese and writes the results in order, as\n"
-    "UTF-8, to standard output or to OUT.\n"
+    "traditional to simplified Chinese and writes the results in order to\n"
+    "standard output or to OUT.\n"
     "\n"
     "  --table FILE, --table=FILE    the conversion table (default: Big5_GB.txt\n"
     "                                next to this program)\n"
+    "  -f ENC, --from=ENC            the inputs' encoding (default: UTF-8, or what\n"
+    "                                a byte order mark names)\n"
+    "  -t ENC, --to=ENC              the output's encoding (default: UTF-8)\n"
     "  -o OUT, --output=OUT          write to OUT ('-': standard output); a file\n"
     "                                is replaced only once everything has converted\n"
-    "  --help                        show this text\n"
+    "  -h, --help                    show this text\n"
     "  --version                     show the version\n"
+    "\n"
+    "Encodings: UTF-8, UTF-16LE, UTF-16BE, UTF-16, GB18030, GBK (CP936),\n"
+    "BIG5 (CP950), BIG5-HKSCS, in any letter case.\n"
     "\n"
     "Exit status: 0 converted, 1 error, 2 no table or bad usage.\n";
 
-struct Options {
-  bool help = false;
-  bool version = false;
-  std::optional<std::string> table;
-  std::optional<std::string> output;
-  std::vector<std::string> inputs;
-};
-
-class UsageError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// Options and files in order; an option's value is the next word, whatever
-// it is, or what follows its '='. --help and --version end the parse.
-Options ParseArguments(int argc, char** argv) {
-  Options options;
-  bool only_files = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    // The value of `option`: what follows its '=', or the next word.
-    auto value = [&](std::string_view option) {
-      std::string given;
-      if (arg.size() > option.size()) given = arg.substr(option.size() + 1);
-      else if (i + 1 < argc) given = argv[++i];
-      if (given.empty()) throw UsageError(std::string(option) + " needs a value");
-      return given;
-    };
-    auto is_option = [&](std::string_view name) {
-      return arg == name || (arg.size() > name.size() && arg.compare(0, name.size(), name) == 0 && arg[name.size()] == '=');
-    };
-    if (only_files || arg == "-" || arg.empty() || arg[0] != '-') {
-      options.inputs.push_back(arg);
-    } else if (arg == "--") {
-      only_files = true;
-    } else if (arg == "--help" || arg == "-h") {
-      options.help = true;
-      return options;
-    } else if (arg == "--version") {
-      options.version = true;
-      return options;
-    } else if (is_option("--table")) {
-      options.table = value("--table");
-    } else if (arg == "-o") {
-      options.output = value("-o");
-    } else if (is_option("--output")) {
-      options.output = value("--output");
-    } else {
-      throw UsageError("unknown option " + arg);
-    }
-  }
-  if (options.inputs.empty()) options.inputs.push_back("-");
-  return options;
-}
+constexpr char kPrefix[] = "fanjian-convert: ";
 
 // Converts one input as a text of its own and writes it to `sink`.
-void ConvertInput(const std::string& name, const platform::ClosedStandardStreams& closed,
-                  const THashedStringList& table, ByteSink& sink) {
+void ConvertInput(const std::string& name, const Options& options, const platform::ClosedStandardStreams& closed,
+                  const THashedStringList& table, EncodingSink& sink) {
   std::optional<platform::InputFile> file;
   if (name == "-") file.emplace(closed);
   else file.emplace(platform::PathFromText(name));
+  DecodingSource source(*file, options.from);
   try {
-    ConvertStream(*file, table, sink);
+    source.Start();
+    sink.BeginInput(source.HadBom());
+    ConvertStream(source, table, sink);
   } catch (const InvalidUtf8Error& error) {
+    throw std::runtime_error(file->Name() + ": " + source.NotUtf8Message(error.Offset()));
+  } catch (const EncodingError& error) {
     throw std::runtime_error(file->Name() + ": " + error.what());
   }
 }
@@ -110,11 +70,13 @@ int Convert(const Options& options, const platform::ClosedStandardStreams& close
   }
   if (options.output && *options.output != "-") {
     platform::OutputFile file(platform::PathFromText(*options.output));
-    for (const std::string& input : options.inputs) ConvertInput(input, closed, table, file);
+    EncodingSink sink(file, options.to);
+    for (const std::string& input : options.inputs) ConvertInput(input, options, closed, table, sink);
     file.Commit();
   } else {
     platform::StandardOutput output(closed);
-    for (const std::string& input : options.inputs) ConvertInput(input, closed, table, output);
+    EncodingSink sink(output, options.to);
+    for (const std::string& input : options.inputs) ConvertInput(input, options, closed, table, sink);
   }
   return 0;
 }
@@ -124,9 +86,9 @@ int Run(int argc, char** argv) {
     const platform::ClosedStandardStreams closed = platform::GuardStandardStreams();
     Options options;
     try {
-      options = ParseArguments(argc, argv);
+      options = ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const UsageError& error) {
-      std::cerr << "fanjian-convert: " << error.what() << "\n" << kUsage;
+      std::cerr << kPrefix << error.what() << "\nTry 'fanjian-convert --help'.\n";
       return 2;
     }
     if (options.help) {
@@ -138,12 +100,10 @@ int Run(int argc, char** argv) {
       return 0;
     }
     return Convert(options, closed);
-  } catch (const EFOpenError& error) {
-    std::cerr << error.what() << "\n";
   } catch (const std::bad_alloc&) {
-    std::cerr << "fanjian-convert: Out of memory\n";
+    std::cerr << kPrefix << "Out of memory\n";
   } catch (const std::exception& error) {
-    std::cerr << "fanjian-convert: " << error.what() << "\n";
+    std::cerr << kPrefix << error.what() << "\n";
   }
   return 1;
 }

@@ -56,12 +56,12 @@ TEST_P(BadTableContent, ConvertsWithWhatTheBytesSay) {
 INSTANTIATE_TEST_SUITE_P(
     Tables, BadTableContent,
     ::testing::Values(
-        // The text ends at the zero byte after '=': one line, whose name is
-        // the byte-order mark and the bytes of '乾', and no name matches.
-        ContentCase{"UTF-16 ends at its first zero byte", Utf16(u"乾=干\r\nabc=x"), u"乾 abc", u"乾 abc"},
-        ContentCase{"a UTF-8 byte-order mark hides the first name",
-                    "\xEF\xBB\xBF" + Gbk("乾=干\r\n間=间"), u"乾間", u"乾间"},
-        ContentCase{"UTF-8 text is read as GBK", "乾=干\n" + Gbk("間=间"), u"乾間", u"乾间"},
+        // Its byte order mark makes it UTF-16: a zero byte does not end it.
+        ContentCase{"UTF-16 with its byte order mark", Utf16(u"乾=干\r\nabc=x"), u"乾 abc", u"干 x"},
+        ContentCase{"a UTF-8 byte order mark does not hide the first name",
+                    "\xEF\xBB\xBF乾=干\r\n間=间", u"乾間", u"干间"},
+        // Not valid UTF-8 as a whole, so GBK.
+        ContentCase{"UTF-8 text with GBK text is read as GBK", "乾=干\n" + Gbk("間=间"), u"乾間", u"乾间"},
         ContentCase{"zero bytes end the text", Gbk("間=间\0乾=干"s), u"乾間", u"乾间"},
         ContentCase{"only zero bytes", std::string(4096, '\0'), u"乾間", u"乾間"},
         ContentCase{"an empty file", "", u"乾間", u"乾間"},

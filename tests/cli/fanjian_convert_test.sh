@@ -58,7 +58,7 @@ check "-o content" "干" "$(cat "$work/out.txt")"
 printf 'ok\xff' > "$work/bad.txt"
 err=$(convert --table "$work/table.txt" -o "$work/out.txt" "$work/a.txt" "$work/bad.txt" 2>&1); rc=$?
 check "invalid UTF-8 exit" 1 "$rc"
-check "invalid UTF-8 message" "fanjian-convert: $work/bad.txt: invalid UTF-8 at byte 2" "$err"
+check "invalid UTF-8 message" "fanjian-convert: $work/bad.txt: not UTF-8 at byte 2 (GB18030 or Big5? try -f gb18030 or -f big5)" "$err"
 check "OUT kept after a failure" "干" "$(cat "$work/out.txt")"
 check "no temporary file left" "a.txt b.txt bad.txt bin out.txt table.txt" "$(cd "$work" && echo *)"
 err=$(convert --table "$work/table.txt" "$work/none.txt" 2>&1); rc=$?
@@ -78,7 +78,7 @@ if [ -z "$wine" ]; then  # Wine would open a FIFO as a file, and block
   mkfifo "$work/bin/Big5_GB.txt"
   err=$(timeout 10 "$work/bin/fanjian-convert" < /dev/null 2>&1); rc=$?
   check "FIFO table exit" 1 "$rc"
-  check "FIFO table message" "Cannot open file \"$work/bin/Big5_GB.txt\". Not a regular file" "$err"
+  check "FIFO table message" "fanjian-convert: Cannot open file \"$work/bin/Big5_GB.txt\". Not a regular file" "$err"
   rm "$work/bin/Big5_GB.txt"
 fi
 cp "$work/table.txt" "$work/bin/Big5_GB.txt"
@@ -113,8 +113,8 @@ check "missing table in a Chinese folder" "$(no_table "$work/繁 简 表/bin/")"
 out=$(convert --help); rc=$?
 check "--help exit" 0 "$rc"
 case "$out" in "Usage: fanjian-convert"*) check "--help text" ok ok ;; *) check "--help text" usage "$out" ;; esac
-convert --bogus > /dev/null 2>&1; rc=$?
-check "unknown option exit" 2 "$rc"
+case "$out" in *"-f ENC, --from=ENC"*"-t ENC, --to=ENC"*) check "--help names -f and -t" ok ok ;;
+  *) check "--help names -f and -t" "-f, -t" "$out" ;; esac
 out=$("$convert" --version); rc=$?
 check "--version" "fanjian-convert ${FANJIAN_VERSION:?}/0" "$out/$rc"
 
@@ -135,6 +135,127 @@ cd "$work"
 
 table=$work/table.txt
 conv() { "$convert" --table "$table" "$@"; }
+
+# Encodings. One table of cases for both builds: the input as iconv writes
+# it in ENC, the options, and the output's bytes as iconv writes them.
+hex() { od -An -tx1 | tr -d ' \n'; }
+{ cat "$work/table.txt"; gbk '頭髮=头发'; printf '\r\n'; } > enc-table.txt
+econv() { "$convert" --table enc-table.txt "$@"; }
+enc() { printf '%s' "$2" | iconv -f UTF-8 -t "$1"; }
+words='頭髮們乾隆年間'
+simplified='头发们乾隆年间'
+while IFS='|' read -r what in_enc options out_enc text result; do
+  enc "$in_enc" "$text" > enc-in.txt
+  # shellcheck disable=SC2086
+  out=$(set -o pipefail; econv $options enc-in.txt 2>&1 | hex); rc=$?
+  if [ -n "$wine" ] && [[ ${options,,} == *gb18030* ]] && ! $wine "${FANJIAN_TEST_HELPER:?}" code-page 54936; then
+    # Wine has no code page 54936: the Windows build says so.
+    check "encodings: $what (no GB18030 here)" \
+      "1 $(printf 'fanjian-convert: this system has no code page 54936 (GB18030)\n' | hex)" "$rc $out"
+    continue
+  fi
+  check "encodings: $what" "0 $(enc "$out_enc" "$result" | hex)" "$rc $out"
+done <<CASES
+Big5 in, -f big5|BIG5|-f big5|UTF-8|$words 乙|$simplified 乙
+Big5 in, -fBIG5 attached|BIG5|-fBIG5|UTF-8|$words|$simplified
+Big5 in, --from=cp950|BIG5|--from=cp950|UTF-8|$words|$simplified
+GB18030 in, four-byte forms too|GB18030|-f gb18030|UTF-8|$words ö😀€|$simplified ö😀€
+GBK in|GBK|--from gbk|UTF-8|$words|$simplified
+GBK in as CP936|GBK|-f CP936|UTF-8|$words|$simplified
+UTF-16LE in|UTF-16LE|-f utf-16le|UTF-8|$words ö😀 a|$simplified ö😀 a
+UTF-16BE in|UTF-16BE|-f UTF-16BE|UTF-8|$words ö😀|$simplified ö😀
+UTF-16 without its mark is big-endian|UTF-16BE|-f utf-16|UTF-8|$words|$simplified
+Big5 out|UTF-8|-t big5|BIG5|乾隆年乾 乙|乾隆年干 乙
+Big5 in and out|BIG5|-f big5 -t big5|BIG5|乾隆年乾|乾隆年干
+GB18030 out|UTF-8|--to=gb18030|GB18030|$words 😀|$simplified 😀
+GBK out|UTF-8|-tgbk|GBK|$words|$simplified
+UTF-16LE out|UTF-8|-t utf-16le|UTF-16LE|$words 😀|$simplified 😀
+UTF-16BE out|UTF-8|-t utf-16be|UTF-16BE|$words|$simplified
+Big5 in, UTF-16LE out|BIG5|-f big5 -t utf-16le|UTF-16LE|$words|$simplified
+CASES
+
+# Byte order marks: one names the input's encoding and is not text; the
+# output has at most one, at its start, when the first input had one.
+bom8=$'\xef\xbb\xbf'
+{ printf '\xef\xbb\xbf'; printf '頭髮\n'; } > bom-8.txt
+{ printf '\xff\xfe'; enc UTF-16LE $'乾隆\n'; } > bom-le.txt
+{ printf '\xfe\xff'; enc UTF-16BE $'們\n'; } > bom-be.txt
+printf '間\n' > plain.txt
+while IFS='|' read -r what options files result; do
+  # shellcheck disable=SC2086
+  out=$(set -o pipefail; econv $options $files | hex); rc=$?
+  check "marks: $what" "0 $(printf "$result" | hex)" "$rc $out"
+done <<CASES
+a UTF-8 file with its mark round-trips||bom-8.txt|${bom8}头发\n
+two UTF-8 files with marks give one||bom-8.txt bom-8.txt|${bom8}头发\n头发\n
+the first file has none: none||plain.txt bom-8.txt|间\n头发\n
+UTF-16 LE and BE by their marks||bom-le.txt bom-be.txt plain.txt|${bom8}乾隆\n们\n间\n
+-f utf-8 takes the mark too|-f utf-8|bom-8.txt|${bom8}头发\n
+-f utf-16 takes either byte order|-f utf-16|bom-le.txt bom-be.txt|${bom8}乾隆\n们\n
+CASES
+{ printf '\xef\xbb\xbf'; printf '乾隆\n'; } > bom-8-big5.txt
+out=$(econv -t big5 bom-8-big5.txt | hex)
+check "marks: none in Big5" "$(enc BIG5 $'乾隆\n' | hex)" "$out"
+out=$(econv -t utf-16le bom-8.txt | hex)
+check "marks: UTF-16LE output gets its own" "fffe$(enc UTF-16LE $'头发\n' | hex)" "$out"
+out=$(econv -t utf-16 plain.txt | hex)
+check "marks: -t utf-16 always begins with one, little-endian" "fffe$(enc UTF-16LE $'间\n' | hex)" "$out"
+
+# What cannot be read or written is an error that says where, and OUT stays.
+printf 'kept' > enc-out.txt
+enc BIG5 '乾隆年間' > big5.txt
+enc GB18030 '頭髮' > gb.txt
+{ printf 'ab'; enc UTF-16LE 'a' | head -c 1; } > odd-16.txt
+printf 'a\x81\x20b' > bad-big5.txt
+printf 'ok\n頭髮 乙' > head.txt
+while IFS='|' read -r what options file message; do
+  # shellcheck disable=SC2086
+  err=$(econv $options -o enc-out.txt "$file" 2>&1); rc=$?
+  check "errors: $what" "1 fanjian-convert: $file: $message kept" "$rc $err $(cat enc-out.txt)"
+done <<CASES
+Big5 without -f|plain.txt|big5.txt|not UTF-8 at byte 0 (GB18030 or Big5? try -f gb18030 or -f big5)
+GB18030 without -f||gb.txt|not UTF-8 at byte 1 (GB18030? try -f gb18030)
+not Big5|-f big5|bad-big5.txt|not BIG5 at byte 1
+UTF-16 of an odd length|-f utf-16le|odd-16.txt|not UTF-16LE at byte 2 (the input ends inside a character)
+a character Big5 cannot hold|-t big5|head.txt|cannot write 头 (U+5934) in BIG5: line 2, column 1 of the output
+CASES
+
+# The command line's conventions: attached values, shortened long names,
+# and bad usage in two lines with exit status 2.
+conv -oattached.txt a.txt; conv --out=shortened.txt --tab "$table" a.txt
+check "-oFILE and --out=FILE" "干 干" "$(cat attached.txt) $(cat shortened.txt)"
+while IFS='|' read -r what arguments message; do
+  # shellcheck disable=SC2086
+  err=$("$convert" $arguments 2>&1 > /dev/null); rc=$?
+  check "usage: $what" "2|fanjian-convert: $message|Try 'fanjian-convert --help'." "$rc|${err//$'\n'/|}"
+done <<CASES
+an unknown option|--bogus a.txt|unknown option --bogus
+an unknown short option|-x a.txt|unknown option -x
+-o without its value|a.txt -o|-o needs a value
+--from without its value|a.txt --from|--from needs a value
+an unknown encoding|-f koi8-r a.txt|unknown encoding 'koi8-r' (known: UTF-8, UTF-16LE, UTF-16BE, UTF-16, GB18030, GBK, BIG5, BIG5-HKSCS)
+a value for --help|--help=yes|option --help takes no value
+an ambiguous name|--t x a.txt|option --t is ambiguous (--table, --to)
+CASES
+
+# Tables in other encodings than GBK, through the program; an undecodable
+# one is an error that says so.
+{ printf '\xef\xbb\xbf乾=干\r\n們=们\r\n'; } > table-utf8-bom.txt
+printf '乾=干\n們=们\n' > table-utf8.txt
+{ printf '\xff\xfe'; enc UTF-16LE $'乾=干\r\n們=们\r\n'; } > table-utf16le.txt
+{ printf '\xfe\xff'; enc UTF-16BE $'乾=干\r\n們=们\r\n'; } > table-utf16be.txt
+for t in table-utf8-bom.txt table-utf8.txt table-utf16le.txt table-utf16be.txt; do
+  out=$(printf '他們很乾' | "$convert" --table "$t"); rc=$?
+  check "table $t" "0 他们很干" "$rc $out"
+done
+{ printf '\xef\xbb\xbf'; gbk '乾=干'; } > table-bad-utf8.txt
+{ printf '\xff\xfe'; enc UTF-16LE '乾=干'; printf 'x'; } > table-odd.txt
+err=$(printf '乾' | "$convert" --table table-bad-utf8.txt 2>&1); rc=$?
+check "undecodable UTF-8 table" \
+  "1 fanjian-convert: Cannot read the table \"table-bad-utf8.txt\": not valid UTF-8 at byte 6, after its UTF-8 byte order mark" "$rc $err"
+err=$(printf '乾' | "$convert" --table table-odd.txt 2>&1); rc=$?
+check "undecodable UTF-16 table" \
+  "1 fanjian-convert: Cannot read the table \"table-odd.txt\": not valid UTF-16 LE: it has an odd number of bytes" "$rc $err"
 
 # What follows up to the slow pipe is POSIX's own: devices, FIFOs, sockets,
 # links, owners, signals, /proc, memory limits.

@@ -30,7 +30,7 @@ check "the helper holds the table" "locked" "$(tr -d '\r' < "$work/locked")"
 printf '乾' > "$work/in.txt"; printf 'before' > "$work/out.txt"
 err=$(convert -o "$work/out.txt" "$work/in.txt" 2>&1); rc=$?
 check "locked table exit" 1 "$rc"
-check "locked table message" "Cannot open file \"$(shown "$work/Big5_GB.txt")\". $($wine "$helper" error 32)" "$err"
+check "locked table message" "fanjian-convert: Cannot open file \"$(shown "$work/Big5_GB.txt")\". $($wine "$helper" error 32)" "$err"
 check "output kept while the table is locked" "before" "$(cat "$work/out.txt")"
 exec 3>&-
 wait "$holder"; holder=""
@@ -40,7 +40,7 @@ check "the table let go converts again" "干" "$out"
 # A device named as the table fails at once.
 err=$(timeout 20 $wine "$program" --table NUL < /dev/null 2>&1); rc=$?
 check "device table exit" 1 "$rc"
-check "device table message" 'Cannot open file "\\.\NUL". Not a regular file' "$err"
+check "device table message" 'fanjian-convert: Cannot open file "\\.\NUL". Not a regular file' "$err"
 
 # On a console, messages and results go through WriteConsoleW, so they read
 # right whatever the console's code page (936 here). Wine's console on a

@@ -8,6 +8,7 @@
 //   test_helper box CAPTION prints the message box of that caption as
 //                           "caption|text|icon or no icon|owner's caption",
 //                           or nothing while there is none
+//   test_helper code-page N exits with 0 when the system has code page N
 #include <windows.h>
 
 #include <cstdio>
@@ -112,6 +113,7 @@ int wmain(int argc, wchar_t** argv) {
   if (argc == 3 && std::wcscmp(argv[1], L"lock") == 0) return Lock(argv[2]);
   if (argc == 3 && std::wcscmp(argv[1], L"error") == 0) return ErrorText(std::wcstoul(argv[2], nullptr, 10));
   if (argc == 3 && std::wcscmp(argv[1], L"box") == 0) return Box(argv[2]);
-  std::fprintf(stderr, "usage: test_helper lock FILE | error CODE | box CAPTION\n");
+  if (argc == 3 && std::wcscmp(argv[1], L"code-page") == 0) return ::IsValidCodePage(std::wcstoul(argv[2], nullptr, 10)) ? 0 : 1;
+  std::fprintf(stderr, "usage: test_helper lock FILE | error CODE | box CAPTION | code-page NUMBER\n");
   return 2;
 }

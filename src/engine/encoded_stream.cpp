@@ -1,0 +1,243 @@
+#include "engine/encoded_stream.h"
+
+#include "engine/convert_stream.h"
+#include "engine/table_encoding.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace fanjian {
+namespace {
+
+using Kind = TextEncoding::Kind;
+
+// How much of an input's start the hints look at.
+constexpr std::size_t kStartBytes = 4096;
+
+// True while `head` could still grow into a byte order mark.
+bool MayBecomeBom(std::string_view head) {
+  return head == "\xEF" || head == "\xEF\xBB" || head == "\xFF" || head == "\xFE";
+}
+
+const TextEncoding& Named(const char* name) {
+  static const TextEncoding utf8 = *EncodingNamed("UTF-8");
+  static const TextEncoding le = *EncodingNamed("UTF-16LE");
+  static const TextEncoding be = *EncodingNamed("UTF-16BE");
+  return std::strcmp(name, "UTF-8") == 0 ? utf8 : std::strcmp(name, "UTF-16LE") == 0 ? le : be;
+}
+
+}  // namespace
+
+DecodingSource::DecodingSource(ByteSource& input, std::optional<TextEncoding> encoding)
+    : input_(input), named_(encoding), encoding_(encoding.value_or(Named("UTF-8"))) {}
+
+DecodingSource::~DecodingSource() = default;
+
+void DecodingSource::Start() {
+  if (started_) return;
+  started_ = true;
+  raw_.resize(kReadBytes);
+  // Enough of the start to see a byte order mark, without waiting for more
+  // where what has come cannot be one.
+  while (head_.empty() || MayBecomeBom(head_)) {
+    const std::size_t got = input_.Read(raw_);
+    if (got == 0) {
+      ended_ = true;
+      break;
+    }
+    head_.append(raw_.data(), got);
+  }
+  start_ = head_.substr(0, kStartBytes);
+
+  const std::optional<TableBom> bom = TableBomOf(head_);
+  auto bom_of = [&](TableEncoding which) { return bom && bom->encoding == which ? bom->length : 0; };
+  const Kind named = named_ ? named_->kind : Kind::kUtf16;  // unnamed: as UTF-16, any byte order mark
+  switch (named) {
+    case Kind::kUtf8:
+      bom_ = bom_of(TableEncoding::kUtf8);
+      break;
+    case Kind::kUtf16Le:
+      bom_ = bom_of(TableEncoding::kUtf16Le);
+      break;
+    case Kind::kUtf16Be:
+      bom_ = bom_of(TableEncoding::kUtf16Be);
+      break;
+    case Kind::kUtf16:
+      if (bom) {
+        bom_ = bom->length;
+        encoding_ = Named(bom->encoding == TableEncoding::kUtf8 ? "UTF-8" : bom->encoding == TableEncoding::kUtf16Le ? "UTF-16LE" : "UTF-16BE");
+      } else if (named_) {
+        encoding_ = Named("UTF-16BE");
+      }
+      break;
+    case Kind::kLegacy:
+      break;
+  }
+  head_.erase(0, bom_);
+  if (encoding_.kind == Kind::kUtf16Le || encoding_.kind == Kind::kUtf16Be) {
+    utf16_ = std::make_unique<Utf16Decoder>(encoding_.kind == Kind::kUtf16Le);
+  } else if (encoding_.kind == Kind::kLegacy) {
+    legacy_ = platform::OpenLegacyDecoder(encoding_.legacy);
+  }
+}
+
+std::size_t DecodingSource::Read(std::span<char> buffer) {
+  Start();
+  if (encoding_.kind == Kind::kUtf8) {  // as it is: the stream converter checks it
+    if (!head_.empty()) {
+      const std::size_t count = std::min(buffer.size(), head_.size());
+      std::memcpy(buffer.data(), head_.data(), count);
+      head_.erase(0, count);
+      return count;
+    }
+    if (ended_) return 0;
+    const std::size_t got = input_.Read(buffer);
+    ended_ = got == 0;
+    return got;
+  }
+  while (given_ == out_.size()) {
+    out_.clear();
+    given_ = 0;
+    if (!head_.empty()) {
+      Decode(head_);
+      head_ = std::string();
+    } else if (finished_) {
+      return 0;
+    } else {
+      const std::size_t got = ended_ ? 0 : input_.Read(raw_);
+      if (got == 0) {
+        ended_ = true;
+        finished_ = true;
+        Finish();
+      } else {
+        Decode(std::string_view(raw_.data(), got));
+      }
+    }
+  }
+  const std::size_t count = std::min(buffer.size(), out_.size() - given_);
+  std::memcpy(buffer.data(), out_.data() + given_, count);
+  given_ += count;
+  return count;
+}
+
+bool DecodingSource::Ready() {
+  if (!started_) return input_.Ready();
+  return given_ < out_.size() || !head_.empty() || ended_ || input_.Ready();
+}
+
+bool DecodingSource::Decode(std::string_view bytes) {
+  wide_.clear();
+  if (utf16_) {
+    if (!utf16_->Feed(bytes, wide_)) ThrowInvalid(utf16_->ErrorOffset());
+  } else if (!legacy_->Feed(bytes, wide_)) {
+    ThrowInvalid(legacy_->ErrorOffset());
+  }
+  utf8_.Feed(wide_, out_);
+  return true;
+}
+
+bool DecodingSource::Finish() {
+  wide_.clear();
+  const bool whole = utf16_ ? utf16_->Finish() : legacy_->Finish(wide_);
+  if (!whole) {
+    const std::size_t offset = utf16_ ? utf16_->ErrorOffset() : legacy_->ErrorOffset();
+    throw EncodingError("not " + std::string(encoding_.name) + " at byte " + std::to_string(bom_ + offset) +
+                        " (the input ends inside a character)");
+  }
+  utf8_.Feed(wide_, out_);
+  utf8_.Finish(out_);
+  legacy_ = nullptr;
+  utf16_ = nullptr;
+  return true;
+}
+
+void DecodingSource::ThrowInvalid(std::size_t offset) const {
+  throw EncodingError("not " + std::string(encoding_.name) + " at byte " + std::to_string(bom_ + offset));
+}
+
+std::string DecodingSource::NotUtf8Message(std::size_t offset) const {
+  return "not UTF-8 at byte " + std::to_string(bom_ + offset) + " " + NotUtf8Hint(start_);
+}
+
+EncodingSink::EncodingSink(ByteSink& output, const TextEncoding& encoding) : output_(output), encoding_(encoding) {
+  little_endian_ = encoding_.kind != Kind::kUtf16Be;
+  if (encoding_.kind == Kind::kLegacy) legacy_ = platform::OpenLegacyEncoder(encoding_.legacy);
+}
+
+EncodingSink::~EncodingSink() = default;
+
+void EncodingSink::BeginInput(bool had_bom) {
+  line_ = 1;
+  column_ = 1;
+  if (started_) return;
+  started_ = true;
+  if (encoding_.kind == Kind::kUtf16 || (had_bom && encoding_.IsUnicode())) {
+    bytes_.clear();
+    if (encoding_.kind == Kind::kUtf8) bytes_ = "\xEF\xBB\xBF";
+    else AppendUtf16(u"\uFEFF", little_endian_, bytes_);
+    output_.Write(bytes_);
+  }
+}
+
+void EncodingSink::Write(std::string_view bytes) {
+  if (encoding_.kind == Kind::kUtf8) {
+    output_.Write(bytes);
+    return;
+  }
+  wide_.clear();
+  if (high_ != 0) {
+    wide_.push_back(high_);
+    high_ = 0;
+  }
+  utf8_.Feed(bytes, wide_);  // the stream converter's: valid
+  if (!wide_.empty() && wide_.back() >= 0xD800 && wide_.back() < 0xDC00) {
+    high_ = wide_.back();
+    wide_.pop_back();
+  }
+  Encode(wide_);
+}
+
+void EncodingSink::Encode(std::u16string_view text) {
+  bytes_.clear();
+  if (!legacy_) {
+    AppendUtf16(text, little_endian_, bytes_);
+    output_.Write(bytes_);
+    return;
+  }
+  const std::size_t stop = legacy_->Feed(text, bytes_);
+  if (stop == platform::LegacyEncoder::kAllEncoded) {
+    Count(text);
+    output_.Write(bytes_);
+    return;
+  }
+  Count(text.substr(0, stop));
+  const bool pair = text[stop] >= 0xD800 && text[stop] < 0xDC00 && stop + 1 < text.size();
+  const std::u16string_view character = text.substr(stop, pair ? 2 : 1);
+  const char32_t code = pair ? 0x10000 + ((character[0] - 0xD800) << 10) + (character[1] - 0xDC00) : character[0];
+  std::string shown;
+  Utf8Encoder encoder;
+  encoder.Feed(character, shown);
+  encoder.Finish(shown);
+  char code_text[16];
+  std::snprintf(code_text, sizeof code_text, "U+%04X", static_cast<unsigned>(code));
+  throw EncodingError("cannot write " + shown + " (" + code_text + ") in " + encoding_.name + ": line " +
+                      std::to_string(line_) + ", column " + std::to_string(column_) + " of the output");
+}
+
+void EncodingSink::Count(std::u16string_view text) {
+  // CR, LF and CR LF each end a line; a column is a character.
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t unit = text[i];
+    if (unit == u'\n' || (unit == u'\r' && (i + 1 == text.size() || text[i + 1] != u'\n'))) {
+      ++line_;
+      column_ = 1;
+    } else if (unit != u'\r' && (unit < 0xDC00 || unit >= 0xE000)) {
+      ++column_;
+    }
+  }
+}
+
+void EncodingSink::Flush() { output_.Flush(); }
+
+}  // namespace fanjian

@@ -1,0 +1,118 @@
+// The converter's inputs and output in other encodings than UTF-8: a source
+// that decodes an input to the UTF-8 that the stream converter reads, and a
+// sink that encodes the UTF-8 it writes. Both work piece by piece, in
+// bounded memory, and pass on what they have at once, so that a slow pipe
+// is still converted line by line.
+//
+// Byte order marks: one at the start of an input names its encoding where
+// none is given (UTF-8, UTF-16 LE or BE), is honoured where it matches the
+// encoding given, and is never read as text. The output gets at most one, at
+// its start, when its first input had one and it is in a Unicode encoding;
+// UTF-16 without a byte order given always begins with one (little-endian).
+#pragma once
+
+#include "platform/byte_stream.h"
+#include "engine/text_encoding.h"
+#include "engine/utf8.h"
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace fanjian {
+
+// An input that is not valid in its encoding, or an output character that
+// the output's encoding cannot hold. The message says which and where:
+// "not BIG5 at byte 5", "cannot write 头 (U+5934) in BIG5: line 1, column 3
+// of the output".
+class EncodingError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class DecodingSource : public ByteSource {
+ public:
+  // `encoding` is the input's as the user named it; without one, its byte
+  // order mark tells, and UTF-8 without one.
+  DecodingSource(ByteSource& input, std::optional<TextEncoding> encoding);
+  DecodingSource(const DecodingSource&) = delete;
+  DecodingSource& operator=(const DecodingSource&) = delete;
+  ~DecodingSource() override;
+
+  // Reads the input's first bytes (waiting for at most what a byte order
+  // mark needs) and settles its encoding. Read calls it when it has not been.
+  void Start();
+  // True when the input began with a byte order mark.
+  bool HadBom() const { return bom_ > 0; }
+  const TextEncoding& Encoding() const { return encoding_; }
+
+  // Throws EncodingError where the input is not valid in its encoding
+  // (UTF-8 passes as it is: the stream converter checks it).
+  std::size_t Read(std::span<char> buffer) override;
+  bool Ready() override;
+
+  // The message for UTF-8 that the stream converter found invalid at its
+  // byte `offset`: "not UTF-8 at byte 5 (GB18030 or Big5? ...)", the
+  // offset counted from the input's start.
+  std::string NotUtf8Message(std::size_t offset) const;
+
+ private:
+  bool Decode(std::string_view bytes);
+  bool Finish();
+  [[noreturn]] void ThrowInvalid(std::size_t offset) const;
+
+  ByteSource& input_;
+  std::optional<TextEncoding> named_;
+  TextEncoding encoding_;
+  bool started_ = false;
+  bool ended_ = false;     // the input has given its last byte
+  bool finished_ = false;  // and its decoder its last character
+  std::size_t bom_ = 0;
+  std::string start_;          // the input's first bytes, for hints
+  std::string head_;           // bytes read while starting, not yet given
+  std::vector<char> raw_;      // a piece of the input
+  std::u16string wide_;        // a piece decoded
+  std::string out_;            // a piece as UTF-8, given from `given_` on
+  std::size_t given_ = 0;
+  std::unique_ptr<Utf16Decoder> utf16_;
+  std::unique_ptr<platform::LegacyDecoder> legacy_;
+  Utf8Encoder utf8_;
+};
+
+class EncodingSink : public ByteSink {
+ public:
+  EncodingSink(ByteSink& output, const TextEncoding& encoding);
+  EncodingSink(const EncodingSink&) = delete;
+  EncodingSink& operator=(const EncodingSink&) = delete;
+  ~EncodingSink() override;
+
+  // The next input's output begins; `had_bom` tells whether the input began
+  // with a byte order mark. Positions in errors count from here.
+  void BeginInput(bool had_bom);
+  // Takes UTF-8. Throws EncodingError at a character that the encoding
+  // cannot hold.
+  void Write(std::string_view bytes) override;
+  void Flush() override;
+
+ private:
+  void Encode(std::u16string_view text);
+  void Count(std::u16string_view text);
+
+  ByteSink& output_;
+  TextEncoding encoding_;
+  bool little_endian_ = true;
+  bool started_ = false;
+  Utf8Decoder utf8_;
+  std::u16string wide_;
+  std::string bytes_;
+  char16_t high_ = 0;  // a high surrogate whose low one comes next
+  std::unique_ptr<platform::LegacyEncoder> legacy_;
+  std::size_t line_ = 1;    // of the output of the current input
+  std::size_t column_ = 1;  // in characters
+};
+
+}  // namespace fanjian

@@ -1,0 +1,108 @@
+#include "engine/table_encoding.h"
+
+#include "engine/utf8.h"
+
+#include <algorithm>
+#include <string>
+
+namespace fanjian {
+
+std::optional<TableBom> TableBomOf(std::string_view start) {
+  if (start.substr(0, 3) == "\xEF\xBB\xBF") return TableBom{TableEncoding::kUtf8, 3};
+  if (start.substr(0, 2) == "\xFF\xFE") return TableBom{TableEncoding::kUtf16Le, 2};
+  if (start.substr(0, 2) == "\xFE\xFF") return TableBom{TableEncoding::kUtf16Be, 2};
+  return std::nullopt;
+}
+
+bool IsValidGbk(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte <= 0x80) continue;
+    if (byte == 0xFF || i + 1 == text.size()) return false;
+    const auto second = static_cast<unsigned char>(text[++i]);
+    if (second < 0x40 || second == 0x7F || second == 0xFF) return false;
+  }
+  return true;
+}
+
+TableEncoding TableEncodingOf(std::string_view text) {
+  if (const std::optional<TableBom> bom = TableBomOf(text)) return bom->encoding;
+  text = text.substr(0, text.find('\0'));  // a zero byte ends the text
+  const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii || IsValidGbk(text)) return TableEncoding::kGbk;
+  Utf8Decoder decoder;
+  std::u16string ignored;
+  // Decoded in slices, so that a large table needs little more memory.
+  constexpr std::size_t kSlice = 1 << 16;
+  for (std::size_t pos = 0; pos < text.size(); pos += kSlice) {
+    ignored.clear();
+    if (!decoder.Feed(text.substr(pos, kSlice), ignored)) return TableEncoding::kGbk;
+  }
+  return decoder.Finish() ? TableEncoding::kUtf8 : TableEncoding::kGbk;
+}
+
+}  // namespace fanjian
+
+namespace fanjian {
+namespace {
+
+[[noreturn]] void ThrowUndecodable(std::string_view name, const std::string& what) {
+  throw ETableEncodingError("Cannot read the table \"" + std::string(name) + "\": " + what);
+}
+
+std::u16string DecodeUtf16(std::string_view bytes, bool little_endian, std::size_t bom, std::string_view name) {
+  const char* const form = little_endian ? "UTF-16 LE" : "UTF-16 BE";
+  std::u16string text;
+  text.reserve(bytes.size() / 2);
+  std::size_t pos = bom;
+  for (; pos + 1 < bytes.size(); pos += 2) {
+    const auto first = static_cast<unsigned char>(bytes[pos]);
+    const auto second = static_cast<unsigned char>(bytes[pos + 1]);
+    const auto unit = static_cast<char16_t>(little_endian ? second << 8 | first : first << 8 | second);
+    if (unit == 0) return text;  // a zero code unit ends the text
+    text.push_back(unit);
+  }
+  if (pos != bytes.size()) ThrowUndecodable(name, std::string("not valid ") + form + ": it has an odd number of bytes");
+  // Every high surrogate has its low one, and every low one its high one.
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t unit = text[i];
+    const bool high = unit >= 0xD800 && unit < 0xDC00;
+    const bool low = unit >= 0xDC00 && unit < 0xE000;
+    if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+      ++i;
+    } else if (high || low) {
+      ThrowUndecodable(name, std::string("not valid ") + form + " at byte " + std::to_string(bom + 2 * i) +
+                                 " (a lone surrogate)");
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+std::u16string DecodeTableText(std::string_view bytes, TableEncoding encoding, std::string_view name) {
+  const std::size_t bom = TableBomOf(bytes) ? TableBomOf(bytes)->length : 0;
+  switch (encoding) {
+    case TableEncoding::kUtf16Le:
+      return DecodeUtf16(bytes, true, bom, name);
+    case TableEncoding::kUtf16Be:
+      return DecodeUtf16(bytes, false, bom, name);
+    case TableEncoding::kUtf8:
+      break;
+    case TableEncoding::kGbk:
+      throw std::logic_error("DecodeTableText: a GBK table is read as it is");
+  }
+  std::string_view text = bytes.substr(bom);
+  text = text.substr(0, text.find('\0'));  // a zero byte ends the text
+  std::u16string wide;
+  wide.reserve(text.size() / 2);
+  Utf8Decoder decoder;
+  if (!decoder.Feed(text, wide) || !decoder.Finish()) {
+    const std::size_t offset = std::min(bom + decoder.ErrorOffset(), bom + text.size());
+    ThrowUndecodable(name, "not valid UTF-8 at byte " + std::to_string(offset) +
+                               (bom > 0 ? ", after its UTF-8 byte order mark" : ""));
+  }
+  return wide;
+}
+
+}  // namespace fanjian

@@ -1,0 +1,48 @@
+// Which encoding a table file is in: tables are GBK as they always were,
+// but editors save them with a byte order mark (Notepad's "UTF-8" and
+// "Unicode") or as plain UTF-8.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace fanjian {
+
+enum class TableEncoding { kGbk, kUtf8, kUtf16Le, kUtf16Be };
+
+// The encoding that a byte order mark at the start of `start` names, with
+// the mark's length; nothing without one. Needs only the first three bytes,
+// so a reader can ask before it has the whole file (a UTF-16 table is not
+// cut at its first zero byte: there a zero code unit ends the text).
+struct TableBom {
+  TableEncoding encoding;
+  std::size_t length;
+};
+std::optional<TableBom> TableBomOf(std::string_view start);
+
+// The encoding of a whole table's bytes: the one its byte order mark names;
+// without one, UTF-8 when the text (up to its first zero byte) is valid
+// UTF-8, holds non-ASCII text and is not valid GBK; GBK otherwise, so that
+// every table that worked as GBK still does.
+TableEncoding TableEncodingOf(std::string_view text);
+
+// GBK's byte structure: ASCII, 0x80 (the euro sign), or a lead byte 0x81 to
+// 0xFE followed by a second byte 0x40 to 0x7E or 0x80 to 0xFE.
+bool IsValidGbk(std::string_view text);
+
+// A table in UTF-8 or UTF-16 whose text cannot be decoded: bad UTF-8 after
+// a UTF-8 byte order mark, UTF-16 of an odd length or with a lone surrogate.
+class ETableEncodingError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The text of a table's bytes in `encoding` (not GBK), without its byte
+// order mark, up to its first zero byte (UTF-8) or zero code unit (UTF-16).
+// Throws ETableEncodingError, naming the table as `name`.
+std::u16string DecodeTableText(std::string_view bytes, TableEncoding encoding, std::string_view name);
+
+}  // namespace fanjian

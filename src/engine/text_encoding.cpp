@@ -1,0 +1,146 @@
+#include "engine/text_encoding.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace fanjian {
+namespace {
+
+using Kind = TextEncoding::Kind;
+using platform::LegacyEncoding;
+
+// Upper case, without '-' and '_': "utf_16le" and "UTF-16LE" are one name.
+std::string Folded(std::string_view name) {
+  std::string folded;
+  for (char c : name) {
+    if (c == '-' || c == '_') continue;
+    folded.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+  }
+  return folded;
+}
+
+}  // namespace
+
+std::optional<TextEncoding> EncodingNamed(std::string_view name) {
+  static const struct {
+    const char* folded;
+    TextEncoding encoding;
+  } kNames[] = {
+      {"UTF8", {Kind::kUtf8, LegacyEncoding::kGbk, "UTF-8"}},
+      {"UTF16LE", {Kind::kUtf16Le, LegacyEncoding::kGbk, "UTF-16LE"}},
+      {"UTF16BE", {Kind::kUtf16Be, LegacyEncoding::kGbk, "UTF-16BE"}},
+      {"UTF16", {Kind::kUtf16, LegacyEncoding::kGbk, "UTF-16"}},
+      {"GB18030", {Kind::kLegacy, LegacyEncoding::kGb18030, "GB18030"}},
+      {"GBK", {Kind::kLegacy, LegacyEncoding::kGbk, "GBK"}},
+      {"CP936", {Kind::kLegacy, LegacyEncoding::kGbk, "GBK"}},
+      {"WINDOWS936", {Kind::kLegacy, LegacyEncoding::kGbk, "GBK"}},
+      {"BIG5", {Kind::kLegacy, LegacyEncoding::kBig5, "BIG5"}},
+      {"CP950", {Kind::kLegacy, LegacyEncoding::kBig5, "BIG5"}},
+      {"WINDOWS950", {Kind::kLegacy, LegacyEncoding::kBig5, "BIG5"}},
+      {"BIG5HKSCS", {Kind::kLegacy, LegacyEncoding::kBig5Hkscs, "BIG5-HKSCS"}},
+  };
+  const std::string folded = Folded(name);
+  for (const auto& entry : kNames) {
+    if (folded == entry.folded) return entry.encoding;
+  }
+  return std::nullopt;
+}
+
+std::string NotUtf8Hint(std::string_view start) {
+  // UTF-16 without a byte order mark: ASCII and most punctuation give a
+  // zero byte in every other place.
+  std::size_t zeros[2] = {0, 0};
+  for (std::size_t i = 0; i < start.size(); ++i) zeros[i % 2] += start[i] == '\0';
+  const std::size_t pairs = start.size() / 2;
+  if (pairs >= 2) {
+    if (zeros[1] * 4 >= pairs && zeros[0] * 8 < zeros[1]) return "(UTF-16LE? try -f utf-16le)";
+    if (zeros[0] * 4 >= pairs && zeros[1] * 8 < zeros[0]) return "(UTF-16BE? try -f utf-16be)";
+  }
+  // Big5's second bytes are 0x40 to 0x7E and 0xA1 to 0xFE: a lead byte with
+  // one of 0x80 to 0xA0 or 0x30 to 0x39 after it is GB 18030's alone.
+  for (std::size_t i = 0; i + 1 < start.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(start[i]);
+    if (byte < 0x81 || byte == 0xFF) continue;
+    const auto second = static_cast<unsigned char>(start[i + 1]);
+    if ((second >= 0x80 && second <= 0xA0) || (second >= 0x30 && second <= 0x39)) {
+      return "(GB18030? try -f gb18030)";
+    }
+    ++i;
+  }
+  return "(GB18030 or Big5? try -f gb18030 or -f big5)";
+}
+
+bool Utf16Decoder::Feed(std::string_view bytes, std::u16string& out) {
+  std::size_t pos = 0;
+  auto unit_at = [&](unsigned char first, unsigned char second) {
+    return static_cast<char16_t>(little_endian_ ? second << 8 | first : first << 8 | second);
+  };
+  auto take = [&](char16_t unit, std::size_t offset) {
+    const bool high = unit >= 0xD800 && unit < 0xDC00;
+    const bool low = unit >= 0xDC00 && unit < 0xE000;
+    if (high_ != 0) {
+      if (!low) {
+        error_offset_ = offset - 2;
+        return false;
+      }
+      out.push_back(high_);
+      out.push_back(unit);
+      high_ = 0;
+      return true;
+    }
+    if (low) {
+      error_offset_ = offset;
+      return false;
+    }
+    if (high) high_ = unit;
+    else out.push_back(unit);
+    return true;
+  };
+  if (!odd_byte_.empty() && !bytes.empty()) {
+    const char16_t unit = unit_at(static_cast<unsigned char>(odd_byte_[0]), static_cast<unsigned char>(bytes[0]));
+    odd_byte_.clear();
+    pos = 1;
+    if (!take(unit, consumed_ - 1)) return false;
+  }
+  out.reserve(out.size() + bytes.size() / 2);
+  for (; pos + 1 < bytes.size(); pos += 2) {
+    const char16_t unit = unit_at(static_cast<unsigned char>(bytes[pos]), static_cast<unsigned char>(bytes[pos + 1]));
+    if (unit < 0xD800 || unit >= 0xE000) {
+      if (high_ != 0) {
+        error_offset_ = consumed_ + pos - 2;
+        return false;
+      }
+      out.push_back(unit);
+    } else if (!take(unit, consumed_ + pos)) {
+      return false;
+    }
+  }
+  if (pos < bytes.size()) odd_byte_.assign(1, bytes[pos]);
+  consumed_ += bytes.size();
+  return true;
+}
+
+bool Utf16Decoder::Finish() {
+  if (high_ != 0) {
+    error_offset_ = consumed_ - odd_byte_.size() - 2;
+    return false;
+  }
+  if (!odd_byte_.empty()) {
+    error_offset_ = consumed_ - 1;
+    return false;
+  }
+  return true;
+}
+
+void AppendUtf16(std::u16string_view text, bool little_endian, std::string& out) {
+  const std::size_t had = out.size();
+  out.resize(had + 2 * text.size());
+  char* write = out.data() + had;
+  for (char16_t unit : text) {
+    const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+    *write++ = little_endian ? low : high;
+    *write++ = little_endian ? high : low;
+  }
+}
+
+}  // namespace fanjian

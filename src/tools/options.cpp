@@ -1,0 +1,125 @@
+#include "tools/options.h"
+
+#include <string_view>
+
+namespace fanjian {
+namespace {
+
+enum class Id { kTable, kOutput, kFrom, kTo, kHelp, kVersion };
+
+struct Option {
+  const char* name;  // the long name
+  char letter;       // the short one, or 0
+  bool takes_value;
+  Id id;
+};
+
+constexpr Option kOptions[] = {
+    {"table", 0, true, Id::kTable},   {"output", 'o', true, Id::kOutput}, {"from", 'f', true, Id::kFrom},
+    {"to", 't', true, Id::kTo},       {"help", 'h', false, Id::kHelp},    {"version", 0, false, Id::kVersion},
+};
+
+// The long option that `name` names in full or by a unique beginning.
+const Option& LongOption(std::string_view name, std::string_view shown) {
+  const Option* found = nullptr;
+  int matches = 0;
+  std::string candidates;
+  for (const Option& option : kOptions) {
+    const std::string_view full = option.name;
+    if (full == name) return option;
+    if (name.empty() || full.substr(0, name.size()) != name) continue;
+    candidates += (candidates.empty() ? "--" : ", --") + std::string(full);
+    found = &option;
+    ++matches;
+  }
+  if (matches == 0) throw UsageError("unknown option " + std::string(shown));
+  if (matches > 1) throw UsageError("option " + std::string(shown) + " is ambiguous (" + candidates + ")");
+  return *found;
+}
+
+const Option& ShortOption(char letter) {
+  for (const Option& option : kOptions) {
+    if (option.letter == letter && letter != 0) return option;
+  }
+  throw UsageError("unknown option -" + std::string(1, letter));
+}
+
+TextEncoding Encoding(const std::string& name) {
+  if (std::optional<TextEncoding> encoding = EncodingNamed(name)) return *encoding;
+  throw UsageError("unknown encoding '" + name + "' (known: " + kEncodingNames + ")");
+}
+
+}  // namespace
+
+Options ParseArguments(const std::vector<std::string>& arguments) {
+  Options options;
+  bool only_files = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& arg = arguments[i];
+    if (only_files || arg == "-" || arg.empty() || arg[0] != '-') {
+      options.inputs.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      only_files = true;
+      continue;
+    }
+    // The option, its name as the user wrote it, and its value where the
+    // word holds one.
+    const Option* option = nullptr;
+    std::string shown;
+    std::optional<std::string> attached;
+    if (arg.compare(0, 2, "--") == 0) {
+      const std::size_t equals = arg.find('=');
+      shown = arg.substr(0, equals);
+      option = &LongOption(std::string_view(shown).substr(2), shown);
+      shown = std::string("--") + option->name;
+      if (equals != std::string::npos) {
+        if (!option->takes_value) throw UsageError("option " + shown + " takes no value");
+        attached = arg.substr(equals + 1);
+        if (attached->empty()) throw UsageError(shown + " needs a value");
+      }
+    } else {
+      // -h, -oFILE, or flags together (-hh).
+      for (std::size_t at = 1; at < arg.size(); ++at) {
+        option = &ShortOption(arg[at]);
+        shown = std::string("-") + option->letter;
+        if (option->takes_value) {
+          if (at + 1 < arg.size()) attached = arg.substr(at + 1);
+          break;
+        }
+        if (at + 1 < arg.size() && option->id == Id::kHelp) break;  // -h ends the parse anyway
+      }
+    }
+    std::string value;
+    if (option->takes_value) {
+      if (attached) value = *attached;
+      else if (i + 1 < arguments.size()) value = arguments[++i];
+      if (value.empty()) throw UsageError(shown + " needs a value");
+    }
+    switch (option->id) {
+      case Id::kHelp:
+        options.help = true;
+        return options;
+      case Id::kVersion:
+        options.version = true;
+        return options;
+      case Id::kTable:
+        options.table = value;
+        break;
+      case Id::kOutput:
+        options.output = value;
+        break;
+      case Id::kFrom:
+        options.from = Encoding(value);
+        break;
+      case Id::kTo:
+        options.to = Encoding(value);
+        break;
+    }
+  }
+  if (options.inputs.empty()) options.inputs.push_back("-");
+  return options;
+}
+
+}  // namespace fanjian
