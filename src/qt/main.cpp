@@ -1,5 +1,7 @@
 // fanjian: an always-on-top window for Chinese text. Drop files on it to list
 // their names; Ctrl+T converts its text from traditional to simplified.
+// Files named on the command line (a desktop entry's %F) are listed as a
+// drop of them.
 
 #include "qt/Unit1.h"
 #include "qt/application.h"
@@ -7,7 +9,11 @@
 #include "qt/desktop_identity.h"
 #include "qt/startup.h"
 
+#include <QByteArray>
+#include <QList>
+
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,5 +32,17 @@ int main(int argc, char** argv) {
   std::unique_ptr<fanjian::TForm1> form = fanjian::CreateForm(fanjian::Form1);
   application.setMainWindow(form.get());
   form->show();
+  // What Qt left of the arguments: the files, "--" before names that begin
+  // with '-'.
+  QList<QByteArray> files;
+  bool only_files = false;
+  for (int i = 1; i < argc; ++i) {
+    if (!only_files && std::strcmp(argv[i], "--") == 0) {
+      only_files = true;
+      continue;
+    }
+    files.append(QByteArray(argv[i]));
+  }
+  if (!files.isEmpty()) form->WMDropFiles(files);
   return application.exec();
 }

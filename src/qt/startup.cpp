@@ -18,11 +18,12 @@ namespace fanjian {
 namespace {
 
 constexpr std::string_view kHelp =
-    "Usage: fanjian [Qt options]\n"
+    "Usage: fanjian [Qt options] [FILE...]\n"
     "An always-on-top window for Chinese text.\n"
     "\n"
     "  Drop files on the window to list their names, one per line; the caption\n"
-    "  shows how many were dropped.\n"
+    "  shows how many were dropped. Files named on the command line are listed\n"
+    "  as a drop of them.\n"
     "  Ctrl+T converts the text from traditional to simplified Chinese with the\n"
     "  table Big5_GB.txt next to the program.\n"
     "  Ctrl+A selects all the text.\n"

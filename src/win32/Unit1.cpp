@@ -175,16 +175,22 @@ void TForm1::WMDropFiles(HDROP drop) {
     HDROP drop;
     ~Finish() { ::DragFinish(drop); }
   } finish{drop};
-  ::SetWindowTextW(Memo1, L"");
   const UINT count = ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
-  DropListing listing;
+  std::vector<std::u16string> paths;
   std::vector<wchar_t> path;
   for (UINT i = 0; i < count; ++i) {
     const UINT length = ::DragQueryFileW(drop, i, nullptr, 0);
     path.assign(length + 1, L'\0');
     const UINT got = ::DragQueryFileW(drop, i, path.data(), length + 1);
-    listing.Add(ExtractFileName(std::u16string_view(reinterpret_cast<const char16_t*>(path.data()), got)));
+    paths.emplace_back(reinterpret_cast<const char16_t*>(path.data()), got);
   }
+  ListFiles(paths);
+}
+
+void TForm1::ListFiles(const std::vector<std::u16string>& paths) {
+  ::SetWindowTextW(Memo1, L"");
+  DropListing listing;
+  for (const std::u16string& path : paths) listing.Add(ExtractFileName(path));
   ::SetWindowTextW(handle_, WideChars(listing.Caption()));
   ::SetWindowTextW(Memo1, WideChars(listing.Text()));
   // As if each name had been appended: the caret after the last one.

@@ -9,6 +9,7 @@
 #include <shellapi.h>
 
 #include <string>
+#include <vector>
 
 namespace fanjian::win32 {
 
@@ -32,6 +33,9 @@ class TForm1 {
   void ActBig5GBExecute();
   void ActSelectAllExecute();
   void WMDropFiles(HDROP drop);
+  // Lists the names of items given as paths, as a drop of them does: the
+  // files named on the command line.
+  void ListFiles(const std::vector<std::u16string>& paths);
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM w, LPARAM l);

@@ -32,7 +32,7 @@ no_display=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM)
 expect "--version without a display" 0 "fanjian $version" "" "${no_display[@]}" "$binary" --version
 "${no_display[@]}" "$binary" --help > "$work/help" 2>&1
 status=$?
-{ [ "$status" -eq 0 ] && head -1 "$work/help" | grep -qx 'Usage: fanjian \[Qt options\]' &&
+{ [ "$status" -eq 0 ] && head -1 "$work/help" | grep -qx 'Usage: fanjian \[Qt options\] \[FILE\.\.\.\]' &&
   grep -q -- '--version' "$work/help"; } && pass "--help without a display" ||
   fail "--help: status $status: $(cat "$work/help")"
 
