@@ -29,7 +29,8 @@ gbk() { printf '%s' "$1" | iconv -f UTF-8 -t GBK; }
 table() { for line in "$@"; do gbk "$line"; printf '\r\n'; done > "$work/bin/Big5_GB.txt"; }
 mkdir "$work/bin"
 cp "$program" "$work/bin/fanjian.exe"
-shown_folder=$($wine winepath -w "$work/bin/" 2> /dev/null | tr -d '\r')
+winepath_w() { $wine winepath -w "$1" 2> /dev/null | tr -d '\r'; }
+shown_folder=$(winepath_w "$work/bin/")
 
 caption="拖放文件获得文件名 Ctrl+T 繁转简-sabolin"
 window_name() { xprop -id "$1" -notype _NET_WM_NAME 2> /dev/null | sed -n 's/^[^"]*"\(.*\)"$/\1/p'; }
@@ -234,5 +235,19 @@ wmctrl -i -c "$window"
 wait_for 20 sh -c "! kill -0 $pid 2> /dev/null"
 wait "$pid"
 check "closing: exit status" 0 "$?"
+
+# Files named on the command line (Send To, a drop on the program's icon)
+# are listed as a drop of them.
+$wine "$work/bin/fanjian.exe" "$work/files/a.txt" "$(winepath_w "$work/files/淺 ö.txt")" "$work/files/folder" \
+  > "$work/fanjian.log" 2>&1 &
+pid=$!
+pids+=("$pid")
+window=""
+for _ in $(seq 300); do window=$(main_window); [ -n "$window" ] && [ "$(window_name "$window")" = 3 ] && break; sleep 0.1; done
+check "command-line files: the count in the caption" "3" "$(window_name "$window")"
+xdotool windowactivate --sync "$window" 2> /dev/null; sleep 0.3
+check "command-line files: the names" $'a.txt\n淺 ö.txt\nfolder' "$(copy_text)"
+wmctrl -i -c "$window"
+wait_for 20 sh -c "! kill -0 $pid 2> /dev/null"
 
 finish
