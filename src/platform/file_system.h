@@ -46,6 +46,14 @@ bool EntryExists(const Path& path);
 // empty when the folder cannot be read.
 std::vector<std::string> DirectoryEntryNames(const Path& folder);
 
+// The files that a command-line argument names. Windows leaves wildcards to
+// the program: there an argument with '*' or '?' in its last part gives the
+// files (not folders) that match it, in name order (letter case ignored),
+// each with the argument's folder part; none when nothing matches. Every
+// other argument, and every argument on POSIX (whose shell expands them),
+// names itself.
+std::vector<std::string> ExpandFileArgument(const std::string& argument);
+
 // The real path of the running executable, links resolved, and its folder
 // with a trailing separator. Throw std::runtime_error when it cannot be found.
 Path ExecutablePath();

@@ -3,6 +3,7 @@
 #include "engine/convert_stream.h"
 #include "app/conversion_command.h"
 #include "platform/errors.h"
+#include "platform/file_system.h"
 #include "app/executable_folder.h"
 #include "engine/encoded_stream.h"
 #include "platform/streams.h"
@@ -68,15 +69,22 @@ int Convert(const Options& options, const platform::ClosedStandardStreams& close
     else std::cerr << "fanjian-convert: " << NoTableMessage() << "\n";
     return 2;
   }
+  std::vector<std::string> inputs;
+  for (const std::string& argument : options.inputs) {
+    const std::vector<std::string> files = argument == "-" ? std::vector<std::string>{argument}
+                                                           : platform::ExpandFileArgument(argument);
+    if (files.empty()) throw std::runtime_error(argument + ": no file matches");
+    inputs.insert(inputs.end(), files.begin(), files.end());
+  }
   if (options.output && *options.output != "-") {
     platform::OutputFile file(platform::PathFromText(*options.output));
     EncodingSink sink(file, options.to);
-    for (const std::string& input : options.inputs) ConvertInput(input, options, closed, table, sink);
+    for (const std::string& input : inputs) ConvertInput(input, options, closed, table, sink);
     file.Commit();
   } else {
     platform::StandardOutput output(closed);
     EncodingSink sink(output, options.to);
-    for (const std::string& input : options.inputs) ConvertInput(input, options, closed, table, sink);
+    for (const std::string& input : inputs) ConvertInput(input, options, closed, table, sink);
   }
   return 0;
 }

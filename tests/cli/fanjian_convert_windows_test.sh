@@ -70,6 +70,22 @@ check "-o a name of 250 characters" "0 干" "$rc $(cat "$work/$long")"
 rm -f "$work/$long"
 check "no temporary file beside OUT" "Big5_GB.txt fanjian-convert.exe hold in.txt in2.txt locked out.txt" "$(cd "$work" && echo *)"
 
+# Wildcards: cmd leaves them to the program, which expands them in name
+# order, letter case ignored, files only; a pattern that matches nothing is
+# an error naming it.
+mkdir "$work/glob" "$work/glob/d.txt"
+printf '乾' > "$work/glob/b.txt"; printf '們' > "$work/glob/A.txt"; printf '間' > "$work/glob/c.TXT"; printf 'x' > "$work/glob/c.md"; printf 'y' > "$work/glob/ab.txt"
+while IFS='|' read -r what pattern result; do
+  out=$(convert "$pattern"); rc=$?
+  check "wildcards: $what" "0 $result" "$rc $out"
+done <<CASES
+*.txt in name order, folders left out|$(shown "$work/glob")\\*.txt|們y干間
+? for one character|$(shown "$work/glob")\\?.txt|們干間
+a pattern with a / folder part|$work/glob/c.*|x間
+CASES
+err=$(convert "$(shown "$work/glob")\\*.none" 2>&1); rc=$?
+check "wildcards: no match is an error naming the pattern" "1 fanjian-convert: $(shown "$work/glob")\\*.none: no file matches" "$rc $err"
+
 # Ctrl+C while -o waits for input: the temporary file goes (the system
 # removes it as the program ends), and OUT stays.
 mkfifo "$work/slow"

@@ -66,6 +66,8 @@ std::vector<std::string> DirectoryEntryNames(const Path& folder) {
   return names;
 }
 
+std::vector<std::string> ExpandFileArgument(const std::string& argument) { return {argument}; }
+
 Path ExecutablePath() {
   std::string buffer(4096, '\0');
   for (;;) {

@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include <stdexcept>
 
 namespace fanjian::platform {
@@ -89,6 +91,28 @@ std::vector<std::string> DirectoryEntryNames(const Path& folder) {
   } while (::FindNextFileW(find, &entry));
   ::FindClose(find);
   return names;
+}
+
+std::vector<std::string> ExpandFileArgument(const std::string& argument) {
+  const std::size_t folder_end = argument.find_last_of(kPathSeparators) + 1;  // 0 without a folder part
+  if (argument.find_first_of("*?", folder_end) == std::string::npos) return {argument};
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW entry{};
+  HANDLE find = ::FindFirstFileExW(WideFromUtf8(argument).c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch,
+                                   nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) names.emplace_back(entry.cFileName);
+    } while (::FindNextFileW(find, &entry));
+    ::FindClose(find);
+  }
+  std::sort(names.begin(), names.end(), [](const std::wstring& a, const std::wstring& b) {
+    return ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
+           CSTR_LESS_THAN;
+  });
+  std::vector<std::string> files;
+  for (const std::wstring& name : names) files.push_back(argument.substr(0, folder_end) + Utf8FromWide(name));
+  return files;
 }
 
 Path ExecutablePath() {
