@@ -102,19 +102,29 @@ bool Utf16Decoder::Feed(std::string_view bytes, std::u16string& out) {
     pos = 1;
     if (!take(unit, consumed_ - 1)) return false;
   }
-  out.reserve(out.size() + bytes.size() / 2);
+  // Runs of units that are no surrogates are written where they go; the
+  // others go through `take`.
+  const std::size_t had = out.size();
+  out.resize(had + (bytes.size() - pos) / 2);
+  char16_t* write = out.data() + had;
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
   for (; pos + 1 < bytes.size(); pos += 2) {
-    const char16_t unit = unit_at(static_cast<unsigned char>(bytes[pos]), static_cast<unsigned char>(bytes[pos + 1]));
-    if (unit < 0xD800 || unit >= 0xE000) {
-      if (high_ != 0) {
-        error_offset_ = consumed_ + pos - 2;
-        return false;
-      }
-      out.push_back(unit);
-    } else if (!take(unit, consumed_ + pos)) {
+    const char16_t unit = unit_at(data[pos], data[pos + 1]);
+    if ((unit < 0xD800 || unit >= 0xE000) && high_ == 0) {
+      *write++ = unit;
+      continue;
+    }
+    out.resize(static_cast<std::size_t>(write - out.data()));
+    if (high_ != 0 && (unit < 0xDC00 || unit >= 0xE000)) {
+      error_offset_ = consumed_ + pos - 2;
       return false;
     }
+    if (!take(unit, consumed_ + pos)) return false;
+    const std::size_t size = out.size();
+    out.resize(size + (bytes.size() - pos) / 2);
+    write = out.data() + size;
   }
+  out.resize(static_cast<std::size_t>(write - out.data()));
   if (pos < bytes.size()) odd_byte_.assign(1, bytes[pos]);
   consumed_ += bytes.size();
   return true;

@@ -1,0 +1,304 @@
+// The converter's inputs and output in other encodings: one table of cases,
+// the same on Linux (ICU) and Windows (its code pages), each fed whole and a
+// byte at a time; byte order marks; the errors and where they point; and a
+// slow input is still passed on line by line.
+#include "engine/encoded_stream.h"
+
+#include "engine/convert_stream.h"
+#include "engine/hashed_string_list.h"
+#include "engine/text_encoding.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace fanjian {
+namespace {
+
+using namespace std::string_literals;
+
+// Gives the bytes in pieces of `piece` bytes; it has nothing more at once
+// at each of `waits`, as a slow pipe has after each line its writer writes.
+class Source : public ByteSource {
+ public:
+  Source(std::string bytes, std::size_t piece, std::vector<std::size_t> waits = {})
+      : bytes_(std::move(bytes)), piece_(piece), waits_(std::move(waits)) {}
+  std::size_t Read(std::span<char> buffer) override {
+    std::size_t got = std::min({piece_, buffer.size(), bytes_.size() - pos_});
+    for (std::size_t wait : waits_) {
+      if (wait > pos_) {
+        got = std::min(got, wait - pos_);
+        break;
+      }
+    }
+    std::copy_n(bytes_.data() + pos_, got, buffer.data());
+    pos_ += got;
+    return got;
+  }
+  bool Ready() override { return std::find(waits_.begin(), waits_.end(), pos_) == waits_.end(); }
+
+ private:
+  std::string bytes_;
+  std::size_t piece_;
+  std::vector<std::size_t> waits_;
+  std::size_t pos_ = 0;
+};
+
+class Sink : public ByteSink {
+ public:
+  void Write(std::string_view bytes) override { out += bytes; }
+  void Flush() override { flushed.push_back(out); }
+  std::string out;
+  std::vector<std::string> flushed;
+};
+
+std::string ReadAll(ByteSource& source) {
+  std::string all;
+  std::vector<char> buffer(7);  // small reads, to cut everything
+  while (const std::size_t got = source.Read(buffer)) all.append(buffer.data(), got);
+  return all;
+}
+
+// Where the host lacks the codec (Wine has no code page 54936).
+bool HostHas(const TextEncoding& encoding) {
+  if (encoding.IsUnicode()) return true;
+  try {
+    platform::OpenLegacyDecoder(encoding.legacy);
+    return true;
+  } catch (const std::runtime_error&) {
+    return false;
+  }
+}
+
+TextEncoding Named(const char* name) { return EncodingNamed(name).value(); }
+
+struct Case {
+  const char* encoding;
+  std::string bytes;
+  std::string utf8;
+};
+
+// The same characters in each encoding; the bytes from the encodings'
+// standards, not from a codec.
+const std::vector<Case>& Cases() {
+  static const std::vector<Case> cases = {
+      {"BIG5", "\xB0\xAE\xB6\xA9 a\r\n\xA4\x7A", "乾隆 a\r\n干"},
+      {"big5-hkscs", "\xB0\xAE\xB6\xA9\n", "乾隆\n"},
+      {"GBK", "\xC7\xAC\xC2\xA1\xCD\xB7\n", "乾隆头\n"},
+      {"cp936", "\xC7\xAC", "乾"},
+      {"GB18030", "\xC7\xAC\x94\x39\xFC\x36\x81\x30\x8B\x32 \n", "乾\U0001F600\u00F6 \n"},
+      {"UTF-16LE", "\x7E\x4E\x3D\xD8\x00\xDE" "a\0\n\0"s, "乾\U0001F600a\n"},
+      {"UTF-16BE", "\x4E\x7E\xD8\x3D\xDE\x00\0a"s, "乾\U0001F600a"},
+      {"UTF-16", "\x4E\x7E"s, "乾"},  // big-endian without a mark
+      {"UTF-8", "乾 ö", "乾 ö"},
+  };
+  return cases;
+}
+
+TEST(EncodedStream, DecodesEachEncodingWholeAndByteByByte) {
+  for (const Case& c : Cases()) {
+    const TextEncoding encoding = Named(c.encoding);
+    if (!HostHas(encoding)) continue;
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{1} << 16}) {
+      SCOPED_TRACE(std::string(c.encoding) + " in pieces of " + std::to_string(piece));
+      Source input(c.bytes, piece);
+      DecodingSource source(input, encoding);
+      EXPECT_EQ(ReadAll(source), c.utf8);
+      EXPECT_FALSE(source.HadBom());
+    }
+  }
+}
+
+TEST(EncodedStream, EncodesEachEncodingWholeAndByteByByte) {
+  for (const Case& c : Cases()) {
+    TextEncoding encoding = Named(c.encoding);
+    if (!HostHas(encoding) || encoding.kind == TextEncoding::Kind::kUtf16) continue;  // that one has a mark
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{4}, std::size_t{1} << 16}) {
+      SCOPED_TRACE(std::string(c.encoding) + " in pieces of " + std::to_string(piece));
+      Sink output;
+      EncodingSink sink(output, encoding);
+      sink.BeginInput(false);
+      for (std::size_t pos = 0; pos < c.utf8.size(); pos += piece) sink.Write(std::string_view(c.utf8).substr(pos, piece));
+      sink.Flush();
+      EXPECT_EQ(output.out, c.bytes);
+    }
+  }
+}
+
+TEST(EncodedStream, AByteOrderMarkNamesTheEncodingAndIsNoText) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    const char* named;  // nullptr: none
+    std::string utf8;
+  } cases[] = {
+      {"UTF-8", "\xEF\xBB\xBF乾", nullptr, "乾"},
+      {"UTF-16 LE", "\xFF\xFE\x7E\x4E", nullptr, "乾"},
+      {"UTF-16 BE", "\xFE\xFF\x4E\x7E", nullptr, "乾"},
+      {"UTF-8 named", "\xEF\xBB\xBF乾", "utf-8", "乾"},
+      {"UTF-16 LE named", "\xFF\xFE\x7E\x4E", "UTF-16LE", "乾"},
+      {"UTF-16 by either mark", "\xFF\xFE\x7E\x4E", "UTF-16", "乾"},
+      {"UTF-16 by either mark, BE", "\xFE\xFF\x4E\x7E", "UTF-16", "乾"},
+      {"only the mark", "\xEF\xBB\xBF", nullptr, ""},
+  };
+  for (const auto& c : cases) {
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{1} << 16}) {
+      SCOPED_TRACE(std::string(c.what) + " in pieces of " + std::to_string(piece));
+      Source input(c.bytes, piece);
+      DecodingSource source(input, c.named ? std::optional<TextEncoding>(Named(c.named)) : std::nullopt);
+      EXPECT_EQ(ReadAll(source), c.utf8);
+      EXPECT_TRUE(source.HadBom());
+    }
+  }
+  // A mark of another encoding than the one named is not honoured.
+  Source input("\xEF\xBB\xBF" "a", 99);
+  DecodingSource source(input, Named("utf-16le"));
+  source.Start();
+  EXPECT_FALSE(source.HadBom());
+}
+
+TEST(EncodedStream, TheOutputHasOneMarkWhenItsFirstInputHadOne) {
+  const struct {
+    const char* encoding;
+    std::vector<bool> inputs_with_marks;
+    std::string out;
+  } cases[] = {
+      {"UTF-8", {true, true}, "\xEF\xBB\xBF" "ab"},
+      {"UTF-8", {false, true}, "ab"},
+      {"UTF-16LE", {true}, "\xFF\xFE" "a\0"s},
+      {"UTF-16BE", {true, false}, "\xFE\xFF\0a\0b"s},
+      {"UTF-16", {false}, "\xFF\xFE" "a\0"s},  // always, little-endian
+      {"GBK", {true}, "a"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.encoding);
+    Sink output;
+    EncodingSink sink(output, Named(c.encoding));
+    char letter = 'a';
+    for (bool mark : c.inputs_with_marks) {
+      sink.BeginInput(mark);
+      sink.Write(std::string(1, letter++));
+    }
+    EXPECT_EQ(output.out, c.out);
+  }
+}
+
+TEST(EncodedStream, WhatCannotBeReadOrWrittenSaysWhere) {
+  const struct {
+    const char* encoding;
+    std::string bytes;
+    const char* message;
+  } reads[] = {
+      {"BIG5", "ab\x81\x20", "not BIG5 at byte 2"},
+      {"BIG5", "\xB0\xAE\xB0", "not BIG5 at byte 2 (the input ends inside a character)"},
+      {"GBK", "a\xC7", "not GBK at byte 1 (the input ends inside a character)"},
+      {"UTF-16LE", "a\0b"s, "not UTF-16LE at byte 2 (the input ends inside a character)"},
+      {"UTF-16LE", "a\0\0\xDC"s, "not UTF-16LE at byte 2"},
+      {"UTF-16LE", "\x3D\xD8" "a\0"s, "not UTF-16LE at byte 0"},
+      {"UTF-16BE", "\0a\xD8\x3D"s, "not UTF-16BE at byte 2 (the input ends inside a character)"},
+      {"UTF-16", "\xFF\xFE" "a"s, "not UTF-16LE at byte 2 (the input ends inside a character)"},
+  };
+  for (const auto& c : reads) {
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{1} << 16}) {
+      SCOPED_TRACE(std::string(c.encoding) + " " + c.message + " in pieces of " + std::to_string(piece));
+      Source input(c.bytes, piece);
+      DecodingSource source(input, Named(c.encoding));
+      try {
+        ReadAll(source);
+        ADD_FAILURE() << "no error";
+      } catch (const EncodingError& error) {
+        EXPECT_STREQ(error.what(), c.message);
+      }
+    }
+  }
+  Sink output;
+  EncodingSink sink(output, Named("big5"));
+  sink.BeginInput(false);
+  sink.Write("乾\r\n隆\n年");
+  sink.Flush();
+  try {
+    sink.Write("間\r乾头");
+    ADD_FAILURE() << "no error";
+  } catch (const EncodingError& error) {
+    EXPECT_STREQ(error.what(), "cannot write 头 (U+5934) in BIG5: line 4, column 2 of the output");
+  }
+  try {
+    sink.BeginInput(false);
+    sink.Write("\U0001F600");
+    ADD_FAILURE() << "no error";
+  } catch (const EncodingError& error) {
+    EXPECT_STREQ(error.what(), "cannot write \U0001F600 (U+1F600) in BIG5: line 1, column 1 of the output");
+  }
+}
+
+TEST(EncodedStream, NotUtf8SaysWhereAndHints) {
+  const struct {
+    std::string bytes;
+    const char* message;
+  } cases[] = {
+      {"\xEF\xBB\xBF" "ab\xB0\xAE", "not UTF-8 at byte 5 (GB18030 or Big5? try -f gb18030 or -f big5)"},
+      {"\xC7\xAC\x94\x39", "not UTF-8 at byte 2 (GB18030? try -f gb18030)"},
+      {"a\0b\0c\0\x93\x95"s, "not UTF-8 at byte 6 (UTF-16LE? try -f utf-16le)"},
+      {"\0a\0b\0c\x95\x93"s, "not UTF-8 at byte 6 (UTF-16BE? try -f utf-16be)"},
+  };
+  THashedStringList table;
+  for (const auto& c : cases) {
+    Source input(c.bytes, 1 << 16);
+    DecodingSource source(input, std::nullopt);
+    Sink output;
+    try {
+      ConvertStream(source, table, output);
+      ADD_FAILURE() << "no error: " << c.message;
+    } catch (const InvalidUtf8Error& error) {
+      EXPECT_EQ(source.NotUtf8Message(error.Offset()), c.message);
+    }
+  }
+}
+
+TEST(EncodedStream, ASlowInputIsPassedOnLineByLine) {
+  THashedStringList table;
+  table.SetText("\xC7\xAC=\xB8\xC9");  // 乾=干
+  for (const char* name : {"UTF-16LE", "BIG5"}) {
+    SCOPED_TRACE(name);
+    const TextEncoding encoding = Named(name);
+    // Each line as its writer writes it, and a wait after it.
+    std::string bytes;
+    std::vector<std::size_t> waits;
+    for (const char* line : {"乾\n", "隆\n", "乾"}) {
+      Sink encoded;
+      EncodingSink to(encoded, encoding);
+      to.BeginInput(false);
+      to.Write(line);
+      bytes += encoded.out;
+      waits.push_back(bytes.size());
+    }
+    Source input(bytes, 1 << 16, waits);
+    DecodingSource source(input, encoding);
+    Sink output;
+    ConvertStream(source, table, output);
+    ASSERT_GE(output.flushed.size(), 3u);
+    EXPECT_EQ(output.flushed[0], "干\n");
+    EXPECT_EQ(output.flushed[1], "干\n隆\n");
+    EXPECT_EQ(output.out, "干\n隆\n干");
+  }
+}
+
+TEST(EncodedStream, NamesAsIconvAndIcuSpellThem) {
+  const struct {
+    const char* name;
+    const char* shown;
+  } cases[] = {
+      {"utf-8", "UTF-8"},       {"UTF8", "UTF-8"},         {"utf_16le", "UTF-16LE"}, {"UTF-16BE", "UTF-16BE"},
+      {"utf16", "UTF-16"},      {"gb18030", "GB18030"},    {"GBK", "GBK"},           {"cp936", "GBK"},
+      {"windows-936", "GBK"},   {"Big5", "BIG5"},          {"CP950", "BIG5"},        {"big5-hkscs", "BIG5-HKSCS"},
+      {"BIG5HKSCS", "BIG5-HKSCS"},
+  };
+  for (const auto& c : cases) EXPECT_STREQ(Named(c.name).name, c.shown) << c.name;
+  EXPECT_FALSE(EncodingNamed("koi8-r"));
+  EXPECT_FALSE(EncodingNamed(""));
+}
+
+}  // namespace
+}  // namespace fanjian
