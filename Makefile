@@ -104,6 +104,7 @@ bench:
 	@if [ ! -e $(BUILD)-bench/bench/Big5_GB.txt ]; then scripts/make-table $(BUILD)-bench/bench/Big5_GB.txt; fi
 	$(BUILD)-bench/bench/window_bench
 	bench/compare-opencc.sh $(BUILD)-bench/src/tools/fanjian-convert $(BUILD)-bench/bench/plain_pass
+	bench/encodings.sh $(BUILD)-bench/src/tools/fanjian-convert
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-asan $(BUILD)-fuzz $(WINDOWS_BUILD) dist
