@@ -154,12 +154,18 @@ while IFS='|' read -r what in_enc options out_enc text result; do
       "1 $(printf 'fanjian-convert: this system has no code page 54936 (GB18030)\n' | hex)" "$rc $out"
     continue
   fi
+  if [ -n "$wine" ] && [[ ${options,,} == *hkscs* ]]; then
+    check "encodings: $what (no Big5-HKSCS on Windows)" \
+      "1 $(printf 'fanjian-convert: BIG5-HKSCS is not available on Windows\n' | hex)" "$rc $out"
+    continue
+  fi
   check "encodings: $what" "0 $(enc "$out_enc" "$result" | hex)" "$rc $out"
 done <<CASES
 Big5 in, -f big5|BIG5|-f big5|UTF-8|$words 乙|$simplified 乙
 Big5 in, -fBIG5 attached|BIG5|-fBIG5|UTF-8|$words|$simplified
 Big5 in, --from=cp950|BIG5|--from=cp950|UTF-8|$words|$simplified
 GB18030 in, four-byte forms too|GB18030|-f gb18030|UTF-8|$words ö😀€|$simplified ö😀€
+Big5-HKSCS in, a Hong Kong character too|BIG5-HKSCS|-f big5-hkscs|UTF-8|$words 㗎|$simplified 㗎
 GBK in|GBK|--from gbk|UTF-8|$words|$simplified
 GBK in as CP936|GBK|-f CP936|UTF-8|$words|$simplified
 UTF-16LE in|UTF-16LE|-f utf-16le|UTF-8|$words ö😀 a|$simplified ö😀 a
