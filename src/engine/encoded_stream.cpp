@@ -20,6 +20,34 @@ bool MayBecomeBom(std::string_view head) {
   return head == "\xEF" || head == "\xEF\xBB" || head == "\xFF" || head == "\xFE";
 }
 
+// Appends text whose surrogate pairs are all whole (what the decoders give)
+// as UTF-8, written where it goes.
+void AppendUtf8(std::u16string_view text, std::string& out) {
+  const std::size_t had = out.size();
+  out.resize(had + 3 * text.size());
+  auto* write = reinterpret_cast<unsigned char*>(out.data() + had);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char32_t unit = text[i];
+    if (unit < 0x80) {
+      *write++ = static_cast<unsigned char>(unit);
+    } else if (unit < 0x800) {
+      *write++ = static_cast<unsigned char>(0xC0 | unit >> 6);
+      *write++ = static_cast<unsigned char>(0x80 | (unit & 0x3F));
+    } else if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < text.size()) {
+      const char32_t code = 0x10000 + ((unit - 0xD800) << 10) + (text[++i] - 0xDC00);
+      *write++ = static_cast<unsigned char>(0xF0 | code >> 18);
+      *write++ = static_cast<unsigned char>(0x80 | (code >> 12 & 0x3F));
+      *write++ = static_cast<unsigned char>(0x80 | (code >> 6 & 0x3F));
+      *write++ = static_cast<unsigned char>(0x80 | (code & 0x3F));
+    } else {
+      *write++ = static_cast<unsigned char>(0xE0 | unit >> 12);
+      *write++ = static_cast<unsigned char>(0x80 | (unit >> 6 & 0x3F));
+      *write++ = static_cast<unsigned char>(0x80 | (unit & 0x3F));
+    }
+  }
+  out.resize(static_cast<std::size_t>(reinterpret_cast<char*>(write) - out.data()));
+}
+
 const TextEncoding& Named(const char* name) {
   static const TextEncoding utf8 = *EncodingNamed("UTF-8");
   static const TextEncoding le = *EncodingNamed("UTF-16LE");
@@ -133,7 +161,19 @@ bool DecodingSource::Decode(std::string_view bytes) {
   } else if (!legacy_->Feed(bytes, wide_)) {
     ThrowInvalid(legacy_->ErrorOffset());
   }
-  utf8_.Feed(wide_, out_);
+  // A high surrogate at the end waits for its low one (UTF-8 cannot hold
+  // half of a pair).
+  std::u16string_view text = wide_;
+  if (high_ != 0) {
+    wide_.insert(wide_.begin(), high_);
+    text = wide_;
+    high_ = 0;
+  }
+  if (!text.empty() && text.back() >= 0xD800 && text.back() < 0xDC00) {
+    high_ = text.back();
+    text.remove_suffix(1);
+  }
+  AppendUtf8(text, out_);
   return true;
 }
 
@@ -145,6 +185,8 @@ bool DecodingSource::Finish() {
     throw EncodingError("not " + std::string(encoding_.name) + " at byte " + std::to_string(bom_ + offset) +
                         " (the input ends inside a character)");
   }
+  if (high_ != 0) wide_.insert(wide_.begin(), high_);  // no low one came: the decoders never give that
+  high_ = 0;
   utf8_.Feed(wide_, out_);
   utf8_.Finish(out_);
   legacy_ = nullptr;

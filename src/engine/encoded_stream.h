@@ -80,6 +80,7 @@ class DecodingSource : public ByteSource {
   std::size_t given_ = 0;
   std::unique_ptr<Utf16Decoder> utf16_;
   std::unique_ptr<platform::LegacyDecoder> legacy_;
+  char16_t high_ = 0;  // a high surrogate whose low one comes next
   Utf8Encoder utf8_;
 };
 
