@@ -10,6 +10,7 @@
 #include "engine/unicode_converter.h"
 #include "engine/convert_text.h"
 #include "engine/hashed_string_list.h"
+#include "engine/table_encoding.h"
 #include "fuzz_check.h"
 
 #include <algorithm>
@@ -116,9 +117,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::ofstream out(folder + "Big5_GB.txt", std::ios::binary | std::ios::trunc);
       out.write(input.table.data(), static_cast<std::streamsize>(input.table.size()));
     }
-    CommandResult result = RunConversionCommand(folder, text);
-    FUZZ_CHECK(!result.missing_table_message);
-    FUZZ_CHECK(result.text == whole);
+    // The file is read in the encoding it is in: the command gives what the
+    // table made from the same bytes gives, or refuses bytes that cannot
+    // be decoded with their message.
+    THashedStringList from_file;
+    bool decodable = true;
+    try {
+      from_file.SetFileText(input.table, folder + "Big5_GB.txt");
+    } catch (const ETableEncodingError&) {
+      decodable = false;
+    }
+    if (decodable) {
+      CommandResult result = RunConversionCommand(folder, text);
+      FUZZ_CHECK(!result.missing_table_message);
+      FUZZ_CHECK(result.text == UnicodeConverter::ConvertAll(text, from_file));
+      if (TableEncodingOf(input.table) == TableEncoding::kGbk) FUZZ_CHECK(result.text == whole);
+    } else {
+      bool refused = false;
+      try {
+        RunConversionCommand(folder, text);
+      } catch (const ETableEncodingError&) {
+        refused = true;
+      }
+      FUZZ_CHECK(refused);
+    }
   }
   return 0;
 }
