@@ -2,6 +2,9 @@
 # fanjian-convert.exe under Wine: what only Windows has. A table that another
 # process holds open without sharing gives the open error with the system's
 # text, and the next run after it is let go works; a device is no table.
+# -o refuses a read-only file and one in use, blames a bad name on the name,
+# keeps a replaced file's attributes and writes readable text to CON; paths
+# of 300 characters work throughout.
 set -u
 program=${FANJIAN_CONVERT:?}
 wine=${FANJIAN_WINE:?}
@@ -85,6 +88,63 @@ a pattern with a / folder part|$work/glob/c.*|x間
 CASES
 err=$(convert "$(shown "$work/glob")\\*.none" 2>&1); rc=$?
 check "wildcards: no match is an error naming the pattern" "1 fanjian-convert: $(shown "$work/glob")\\*.none: no file matches" "$rc $err"
+
+# A read-only OUT is refused before anything is written, as Windows' own
+# copy refuses it, and stays as it was.
+printf 'old' > "$work/ro.txt"; chmod a-w "$work/ro.txt"
+err=$(convert -o "$work/ro.txt" "$work/in.txt" 2>&1); rc=$?
+check "-o a read-only file" "1 fanjian-convert: $work/ro.txt: the file is read-only" "$rc $err"
+check "the read-only file stays, read-only" "old AR" "$(cat "$work/ro.txt") $($wine cmd /c attrib "$(shown "$work/ro.txt")" | cut -c1-6 | tr -d ' \r')"
+rm -f "$work/ro.txt"
+
+# A replaced OUT keeps its attributes (hidden here).
+printf 'old' > "$work/hidden.txt"; $wine cmd /c attrib +h "$(shown "$work/hidden.txt")"
+convert -o "$work/hidden.txt" "$work/in.txt"; rc=$?
+check "-o a hidden file: replaced, still hidden" "0 干 AH" \
+  "$rc $(cat "$work/hidden.txt") $($wine cmd /c attrib "$(shown "$work/hidden.txt")" | cut -c1-6 | tr -d ' \r')"
+rm -f "$work/hidden.txt"
+
+# An OUT that another program holds open: in use, not "access denied"; it
+# stays as it was, and no temporary file is left.
+printf 'old' > "$work/held.txt"
+mkfifo "$work/hold2"
+$wine "$helper" lock "$work/held.txt" < "$work/hold2" > "$work/locked2" 2>&1 &
+holder=$!
+exec 5> "$work/hold2"
+for _ in $(seq 100); do grep -q locked "$work/locked2" && break; sleep 0.1; done
+err=$(convert -o "$work/held.txt" "$work/in.txt" 2>&1); rc=$?
+check "-o a file in use" "1 fanjian-convert: $work/held.txt: the file is in use by another program" "$rc $err"
+exec 5>&-
+wait "$holder"; holder=""
+check "the file in use stays, no temporary file" "old held.txt" "$(cat "$work/held.txt") $(cd "$work" && echo held.txt*)"
+rm -f "$work/held.txt" "$work/hold2" "$work/locked2"
+
+# A name that no file may have is the name's fault, not its folder's.
+err=$(convert -o "$work/bad<name>.txt" "$work/in.txt" 2>&1); rc=$?
+check "-o an invalid name" "1 fanjian-convert: $work/bad<name>.txt: $($wine "$helper" error 123)" "$rc $err"
+err=$(convert -o 'C:\文档\bad<name>.txt' "$work/in.txt" 2>&1); rc=$?
+check "-o an invalid name in a Chinese folder" "1 fanjian-convert: C:\文档\bad<name>.txt: $($wine "$helper" error 123)" "$rc $err"
+
+# -o CON and CONOUT$ on a console: the console's own UTF-16 text, readable
+# whatever its code page.
+check "-o CON on a console" "干" "$(on_console $wine "$work/fanjian-convert.exe" -o CON "$work/in.txt")"
+check "-o CONOUT\$ on a console" "干" "$(on_console $wine "$work/fanjian-convert.exe" -o 'CONOUT$' "$work/in.txt")"
+
+# A folder of 300 characters and more: the program in it finds its table
+# beside it, reads its input there and replaces OUT there.
+part=$(printf 'p%.0s' $(seq 99))
+long=$work/$part/长$part/$part
+mkdir -p "$long"
+cp "$work/Big5_GB.txt" "$work/fanjian-convert.exe" "$long/"
+printf '乾乾' > "$long/in.txt"; printf 'old' > "$long/out.txt"
+long_shown="Z:${long//\//\\}"  # winepath cuts a long path
+check "the long folder's length is over 300" yes "$([ ${#long_shown} -gt 300 ] && echo yes)"
+$wine "$long/fanjian-convert.exe" -o "$long_shown\out.txt" "$long_shown\in.txt"; rc=$?
+check "a 300-character folder: table, input, OUT" "0 干干" "$rc $(cat "$long/out.txt")"
+out=$($wine "$work/fanjian-convert.exe" --table "$long_shown\Big5_GB.txt" "$long_shown\in.txt"); rc=$?
+check "a 300-character folder: --table" "0 干干" "$rc $out"
+check "a 300-character folder: no temporary file" "Big5_GB.txt fanjian-convert.exe in.txt out.txt" "$(cd "$long" && echo *)"
+rm -rf "$work/$part"
 
 # Ctrl+C while -o waits for input: the temporary file goes (the system
 # removes it as the program ends), and OUT stays.

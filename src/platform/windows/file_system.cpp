@@ -3,6 +3,7 @@
 #include "platform/errors.h"
 #include "platform/system_text.h"
 #include "platform/windows/handle.h"
+#include "platform/windows/system_path.h"
 #include "platform/windows/wide_text.h"
 
 #include <windows.h>
@@ -13,6 +14,20 @@
 
 namespace fanjian::platform {
 namespace {
+
+// The full path of `name` (GetFullPathNameW); empty when there is none.
+std::wstring FullPathOf(const std::wstring& name) {
+  std::wstring full(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = ::GetFullPathNameW(name.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length == 0) return {};
+    if (length < full.size()) {
+      full.resize(length);
+      return full;
+    }
+    full.resize(length);  // the size needed, terminator included
+  }
+}
 
 // Errors that say there is no entry of that name.
 bool MeansMissing(DWORD error) {
@@ -35,8 +50,8 @@ bool MeansMissing(DWORD error) {
 
 // The attributes of what a link leads to; INVALID_FILE_ATTRIBUTES with the
 // error set when it leads nowhere.
-DWORD TargetAttributes(const std::wstring& path) {
-  Handle target(OpenToQuery(path.c_str()));
+DWORD TargetAttributes(const Path& path) {
+  Handle target(OpenToQuery(SystemPath(path).c_str()));
   if (!target.valid()) return INVALID_FILE_ATTRIBUTES;
   BY_HANDLE_FILE_INFORMATION info{};
   if (!::GetFileInformationByHandle(target.get(), &info)) return INVALID_FILE_ATTRIBUTES;
@@ -50,23 +65,29 @@ std::string PathText(const Path& path) { return Utf8FromWide(path.native()); }
 Path PathFromText(const std::string& text) { return Path(WideFromUtf8(text)); }
 
 std::string FullPathText(const Path& path) {
+  const std::wstring full = FullPathOf(path.native());
+  return full.empty() ? PathText(path) : Utf8FromWide(full);
+}
+
+std::wstring FullPath(const Path& path) {
+  std::wstring full = FullPathOf(path.native());
+  return full.empty() ? path.native() : full;
+}
+
+std::wstring SystemPath(const Path& path) {
   const std::wstring& name = path.native();
-  std::wstring full(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = ::GetFullPathNameW(name.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    if (length == 0) return PathText(path);
-    if (length < full.size()) {
-      full.resize(length);
-      return Utf8FromWide(full);
-    }
-    full.resize(length);  // the size needed, terminator included
-  }
+  if (name.starts_with(L"\\\\?\\") || name.starts_with(L"\\\\.\\")) return name;
+  std::wstring full = FullPathOf(name);
+  if (full.size() < kLongPathUnits) return name;
+  if (full.starts_with(L"\\\\?\\") || full.starts_with(L"\\\\.\\")) return full;
+  if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
 }
 
 EntryState ProbeEntry(const Path& path) {
-  DWORD attributes = ::GetFileAttributesW(path.c_str());
+  DWORD attributes = ::GetFileAttributesW(SystemPath(path).c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-    attributes = TargetAttributes(path.native());
+    attributes = TargetAttributes(path);
   }
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryState::kDirectory : EntryState::kPresent;
@@ -74,11 +95,11 @@ EntryState ProbeEntry(const Path& path) {
   return MeansMissing(::GetLastError()) ? EntryState::kMissing : EntryState::kUnreachable;
 }
 
-bool EntryExists(const Path& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool EntryExists(const Path& path) { return ::GetFileAttributesW(SystemPath(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 std::vector<std::string> DirectoryEntryNames(const Path& folder) {
   std::vector<std::string> names;
-  std::wstring pattern = folder.native();
+  std::wstring pattern = SystemPath(folder);
   if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/') pattern += L'\\';
   pattern += L'*';
   WIN32_FIND_DATAW entry{};
@@ -143,7 +164,7 @@ Path InstalledDataFolder() { return {}; }
 std::vector<Path> SystemDataFolders() { return {}; }
 
 std::string ReadRegularFile(const Path& path) {
-  Handle file(OpenToRead(path.c_str()));
+  Handle file(OpenToRead(SystemPath(path).c_str()));
   if (!file.valid()) ThrowOpenError(path, SystemErrorText(::GetLastError()));
   // A pipe or a device would block or never end: only disk files are read.
   if (::GetFileType(file.get()) != FILE_TYPE_DISK) ThrowOpenError(path, "Not a regular file");

@@ -2,6 +2,7 @@
 
 #include "platform/windows/console.h"
 #include "platform/windows/handle.h"
+#include "platform/windows/system_path.h"
 #include "platform/windows/wide_text.h"
 
 #include <windows.h>
@@ -39,9 +40,10 @@ bool SetDeleteOnClose(HANDLE file, bool remove) {
 // The file that `path` names once its links are followed: the path itself
 // unless it is a link (a reparse point) whose target can be found.
 Path ResolveLinks(const Path& path) {
-  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  const std::wstring system = SystemPath(path);
+  const DWORD attributes = ::GetFileAttributesW(system.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return path;
-  Handle file(OpenToQuery(path.c_str()));
+  Handle file(OpenToQuery(system.c_str()));
   if (!file.valid()) return path;
   std::wstring target(MAX_PATH, L'\0');
   for (;;) {
@@ -54,6 +56,79 @@ Path ResolveLinks(const Path& path) {
     }
     target.resize(length);
   }
+}
+
+// Errors that lie in the name given, not in its folder: a character that
+// no file name may hold, a name too long.
+bool MeansBadName(DWORD error) {
+  return error == ERROR_INVALID_NAME || error == ERROR_BAD_PATHNAME || error == ERROR_FILENAME_EXCED_RANGE;
+}
+
+// True when another program holds `path` open so that it may be neither
+// replaced nor removed (it shares no delete access): an editor, a viewer.
+bool HeldByAnotherProgram(const std::wstring& path) {
+  HANDLE file = ::CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    ::CloseHandle(file);
+    return false;
+  }
+  return ::GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+std::runtime_error InUseError(const std::string& name) {
+  return std::runtime_error(name + ": the file is in use by another program");
+}
+
+// "CON", "CONOUT$", also as "\\.\CON" or "CON:": the console.
+bool NamesConsole(std::wstring_view name) {
+  if (name.starts_with(L"\\\\.\\")) name.remove_prefix(4);
+  if (name.ends_with(L':')) name.remove_suffix(1);
+  const std::wstring upper(name);
+  return _wcsicmp(upper.c_str(), L"CON") == 0 || _wcsicmp(upper.c_str(), L"CONOUT$") == 0;
+}
+
+// A device or a pipe written in place. A console is opened as "CONOUT$"
+// with read access too: only then does it answer GetConsoleMode and take
+// UTF-16 text, and Windows opens "CON" itself for reading and writing at once
+// under no name but that one.
+HANDLE OpenDevice(const std::wstring& path) {
+  const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+  if (NamesConsole(path)) {
+    HANDLE console = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (console != INVALID_HANDLE_VALUE) return console;
+  }
+  return ::CreateFileW(path.c_str(), GENERIC_WRITE, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Puts the finished temporary file in the place of `target`. Over a file
+// that is there, ReplaceFileW keeps what is the file's own rather than its
+// content: its attributes, its security (owner and ACL), its creation time,
+// short name and other streams. Where the file system cannot replace so
+// (some network shares), or nothing is there, the temporary file is renamed;
+// it was made with the old file's attributes but has the folder's
+// permissions. Gives the error, or NO_ERROR.
+DWORD PutInPlace(const std::wstring& temporary, const std::wstring& target) {
+  if (::GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    if (::ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
+                       REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr)) {
+      return NO_ERROR;
+    }
+    switch (const DWORD error = ::GetLastError()) {
+      case ERROR_FILE_NOT_FOUND:               // removed meanwhile
+      case ERROR_UNABLE_TO_MOVE_REPLACEMENT_2:  // the old file is gone from its name: the new one takes it
+      case ERROR_INVALID_PARAMETER:
+      case ERROR_NOT_SUPPORTED:
+      case ERROR_INVALID_FUNCTION:
+        break;
+      default:
+        return error;
+    }
+  }
+  if (::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return NO_ERROR;
+  }
+  return ::GetLastError();
 }
 
 // "<name>.xxxxxx" with random letters, the name cut (never inside a
@@ -93,7 +168,7 @@ InputFile::InputFile(const ClosedStandardStreams& closed)
       name_("standard input") {}
 
 InputFile::InputFile(const Path& path) : handle_(-1), owned_(true), name_(PathText(path)) {
-  HANDLE file = OpenToRead(path.c_str());
+  HANDLE file = OpenToRead(SystemPath(path).c_str());
   if (file == INVALID_HANDLE_VALUE) throw SystemError(name_);
   handle_ = FromHandle(file);
 }
@@ -143,14 +218,15 @@ void StandardOutput::Flush() {
 }
 
 OutputFile::OutputFile(const Path& path) : name_(PathText(path)) {
-  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  const std::wstring system = SystemPath(path);
+  const DWORD attributes = ::GetFileAttributesW(system.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES && MeansBadName(::GetLastError())) throw SystemError(name_);
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     throw SystemError(name_, ERROR_ACCESS_DENIED);  // as Windows says when a folder is opened to write
   }
-  if (attributes != INVALID_FILE_ATTRIBUTES || path.native().starts_with(L"\\\\.\\")) {
+  if (attributes != INVALID_FILE_ATTRIBUTES || system.starts_with(L"\\\\.\\") || NamesConsole(system)) {
     // A device or a pipe (NUL, CON, \\.\pipe\...) is written in place.
-    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = OpenDevice(system);
     if (file != INVALID_HANDLE_VALUE && ::GetFileType(file) != FILE_TYPE_DISK) {
       handle_ = FromHandle(file);
       return;
@@ -162,11 +238,24 @@ OutputFile::OutputFile(const Path& path) : name_(PathText(path)) {
 
 void OutputFile::OpenTemporary(const Path& target) {
   target_ = target;
+  // A file that cannot be replaced is refused before anything is written,
+  // as Windows' own copy refuses it.
+  const std::wstring system = SystemPath(target);
+  const DWORD attributes = ::GetFileAttributesW(system.c_str());
+  DWORD kept = FILE_ATTRIBUTE_NORMAL;
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if (attributes & FILE_ATTRIBUTE_READONLY) throw std::runtime_error(name_ + ": the file is read-only");
+    if (HeldByAnotherProgram(system)) throw InUseError(name_);
+    // The new file starts with the old one's attributes (hidden, system...).
+    kept = attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                         FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+    if (kept == 0) kept = FILE_ATTRIBUTE_NORMAL;
+  }
   const Path folder = target.has_parent_path() ? target.parent_path() : Path(L".");
   for (unsigned attempt = 0;; ++attempt) {
     const Path name = folder / TemporaryName(target.filename().native(), attempt);
-    HANDLE file = ::CreateFileW(name.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = ::CreateFileW(SystemPath(name).c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr,
+                                CREATE_NEW, kept, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
       handle_ = FromHandle(file);
       temporary_ = name;
@@ -174,6 +263,7 @@ void OutputFile::OpenTemporary(const Path& target) {
       return;
     }
     const DWORD error = ::GetLastError();
+    if (MeansBadName(error)) throw SystemError(name_, error);  // the name's fault, not the folder's
     if ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) || attempt >= 100) {
       throw SystemError("cannot create a temporary file in the folder " + FullPathText(folder), error);
     }
@@ -182,7 +272,7 @@ void OutputFile::OpenTemporary(const Path& target) {
 
 OutputFile::~OutputFile() {
   if (owned_ && handle_ != -1) ::CloseHandle(AsHandle(handle_));
-  if (!temporary_.empty()) ::DeleteFileW(temporary_.c_str());  // where the mark could not be set
+  if (!temporary_.empty()) ::DeleteFileW(SystemPath(temporary_).c_str());  // where the mark could not be set
 }
 
 void OutputFile::Write(std::string_view bytes) {
@@ -206,8 +296,14 @@ void OutputFile::Commit() {
   if (!::FlushFileBuffers(file.get()) || !SetDeleteOnClose(file.get(), false) || !file.Close()) {
     throw SystemError(name_);
   }
-  if (!::MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    throw SystemError(name_);
+  // Full paths: Wine's ReplaceFileW cannot replace a name without a folder.
+  const std::wstring target = SystemPath(FullPath(target_));
+  const DWORD error = PutInPlace(SystemPath(FullPath(temporary_)), target);
+  if (error != NO_ERROR) {
+    const bool in_use = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+                        error == ERROR_USER_MAPPED_FILE || HeldByAnotherProgram(target);
+    if (in_use) throw InUseError(name_);
+    throw SystemError(name_, error);
   }
   temporary_.clear();
 }
