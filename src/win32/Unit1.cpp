@@ -5,6 +5,7 @@
 #include "app/form.h"
 #include "engine/file_names.h"
 #include "win32/application.h"
+#include "win32/form_font.h"
 
 #include <stdexcept>
 #include <vector>
@@ -42,29 +43,9 @@ class BusyCursor {
   HCURSOR previous_;
 };
 
-// The description's face, "MS Sans Serif" at -11 pixels, where the system has
-// it with glyphs for Chinese text; elsewhere the system's GUI font, which
-// Windows and Wine fill in for Chinese (Wine's bitmap MS Sans Serif shows
-// Chinese punctuation as bars).
-HFONT CreateFormFont() {
-  HFONT face = ::CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"MS Sans Serif");
-  if (face == nullptr) return nullptr;
-  HDC screen = ::GetDC(nullptr);
-  HGDIOBJ previous = ::SelectObject(screen, face);
-  wchar_t name[LF_FACESIZE] = {};
-  ::GetTextFaceW(screen, LF_FACESIZE, name);
-  constexpr wchar_t kChinese[] = L"中文，。";
-  WORD glyphs[4] = {};
-  const bool usable = _wcsicmp(name, L"MS Sans Serif") == 0 &&
-                      ::GetGlyphIndicesW(screen, kChinese, 4, glyphs, GGI_MARK_NONEXISTING_GLYPHS) == 4 &&
-                      glyphs[0] != 0xFFFF && glyphs[1] != 0xFFFF && glyphs[2] != 0xFFFF && glyphs[3] != 0xFFFF;
-  ::SelectObject(screen, previous);
-  ::ReleaseDC(nullptr, screen);
-  if (usable) return face;
-  ::DeleteObject(face);
-  return nullptr;
-}
+// What the text box's face must draw besides the user's text: the caption
+// and the messages.
+constexpr wchar_t kShownText[] = L"拖放文件获得文件名 Ctrl+T 繁转简-sabolin 文件不存在！，。：“”（）0123456789";
 
 }  // namespace
 
@@ -74,9 +55,6 @@ TForm1::TForm1(HINSTANCE instance) {
   window_class.lpfnWndProc = WindowProc;
   window_class.hInstance = instance;
   window_class.hIcon = ::LoadIconW(instance, MAKEINTRESOURCEW(1));
-  window_class.hIconSm = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
-                                                         ::GetSystemMetrics(SM_CXSMICON),
-                                                         ::GetSystemMetrics(SM_CYSMICON), 0));
   window_class.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
   window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   window_class.lpszClassName = kClassName;
@@ -86,12 +64,54 @@ TForm1::TForm1(HINSTANCE instance) {
   ::CreateWindowExW(0, kClassName, WideChars(caption), WS_OVERLAPPEDWINDOW, form::kFrame.left, form::kFrame.top,
                     form::kFrame.width, form::kFrame.height, nullptr, nullptr, instance, this);
   if (handle_ == nullptr) throw std::runtime_error("Cannot create the window");
+  SetIcons(WindowDpi(handle_));
   RunHandler(handle_, [this] { FormCreate(); });
 }
 
 TForm1::~TForm1() {
   if (handle_ != nullptr) ::DestroyWindow(handle_);
-  if (owns_font_) ::DeleteObject(font_);
+  if (font_ != nullptr) ::DeleteObject(font_);
+  for (HICON icon : icons_) {
+    if (icon != nullptr) ::DestroyIcon(icon);
+  }
+}
+
+// The text box's font for the monitor's pixels per inch: 11 pixels at 96.
+void TForm1::SetFormFont(UINT dpi) {
+  HFONT font = CreateFormFont(dpi, kShownText);
+  if (font == nullptr) return;  // the one there stays
+  ::SendMessageW(Memo1, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  if (font_ != nullptr) ::DeleteObject(font_);
+  font_ = font;
+}
+
+// The title bar's and the task bar's icons at the monitor's sizes, each
+// drawn from the icon's own image of that size.
+void TForm1::SetIcons(UINT dpi) {
+  const HINSTANCE instance = reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(handle_, GWLP_HINSTANCE));
+  const int sizes[2][2] = {{MetricForDpi(SM_CXSMICON, dpi), MetricForDpi(SM_CYSMICON, dpi)},
+                           {MetricForDpi(SM_CXICON, dpi), MetricForDpi(SM_CYICON, dpi)}};
+  const WPARAM kinds[2] = {ICON_SMALL, ICON_BIG};
+  for (int i = 0; i < 2; ++i) {
+    HICON icon = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, sizes[i][0],
+                                                 sizes[i][1], LR_DEFAULTCOLOR));
+    if (icon == nullptr) continue;
+    ::SendMessageW(handle_, WM_SETICON, kinds[i], reinterpret_cast<LPARAM>(icon));
+    if (icons_[i] != nullptr) ::DestroyIcon(icons_[i]);
+    icons_[i] = icon;
+  }
+}
+
+// Moved to a monitor of other pixels per inch: the font and the icons
+// follow it; the outer size stays what it is (448 x 261 unless the user
+// changed it), at the place that the system suggests.
+void TForm1::WMDpiChanged(UINT dpi, const RECT& suggested) {
+  SetFormFont(dpi);
+  SetIcons(dpi);
+  RECT frame{};
+  ::GetWindowRect(handle_, &frame);
+  ::SetWindowPos(handle_, nullptr, suggested.left, suggested.top, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TForm1::Show(int show_command) {
@@ -115,10 +135,7 @@ void TForm1::CreateMemo() {
                             nullptr);
   if (Memo1 == nullptr) throw std::runtime_error("Cannot create the text box");
   ::SendMessageW(Memo1, EM_SETLIMITTEXT, 0, 0);  // the default is 30,000 characters
-  font_ = CreateFormFont();
-  owns_font_ = font_ != nullptr;
-  if (font_ == nullptr) font_ = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
-  ::SendMessageW(Memo1, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  SetFormFont(WindowDpi(handle_));
 }
 
 std::u16string TForm1::MemoText() const {
@@ -233,6 +250,9 @@ LRESULT TForm1::Handle(UINT message, WPARAM w, LPARAM l) {
       WMDropFiles(reinterpret_cast<HDROP>(w));
       return result;
     }
+    case WM_DPICHANGED:
+      WMDpiChanged(LOWORD(w), *reinterpret_cast<const RECT*>(l));
+      return 0;
     case WM_DESTROY:
       FormDestroy();
       ::SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);

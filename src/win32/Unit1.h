@@ -36,17 +36,20 @@ class TForm1 {
   // Lists the names of items given as paths, as a drop of them does: the
   // files named on the command line.
   void ListFiles(const std::vector<std::u16string>& paths);
+  void WMDpiChanged(UINT dpi, const RECT& suggested);
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM w, LPARAM l);
   LRESULT Handle(UINT message, WPARAM w, LPARAM l);
   void CreateMemo();
+  void SetFormFont(UINT dpi);
+  void SetIcons(UINT dpi);
   std::u16string MemoText() const;
 
   HWND handle_ = nullptr;
   HWND Memo1 = nullptr;
   HFONT font_ = nullptr;
-  bool owns_font_ = false;
+  HICON icons_[2] = {};  // small, big
 };
 
 }  // namespace fanjian::win32
