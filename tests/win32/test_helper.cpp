@@ -9,8 +9,12 @@
 //                           "caption|text|icon or no icon|owner's caption",
 //                           or nothing while there is none
 //   test_helper code-page N exits with 0 when the system has code page N
+//   test_helper resources EXE  prints the program's resources: its version
+//                           strings ("FileDescription=..."), "icon=" and the
+//                           sizes of its icon's images, and its manifest
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cwchar>
 #include <string>
@@ -107,6 +111,58 @@ int Box(const wchar_t* caption) {
   return 0;
 }
 
+std::string VersionString(const std::wstring& exe, const wchar_t* name) {
+  DWORD ignored = 0;
+  const DWORD size = ::GetFileVersionInfoSizeW(exe.c_str(), &ignored);
+  if (size == 0) return "(no version information)";
+  std::string block(size, '\0');
+  if (!::GetFileVersionInfoW(exe.c_str(), 0, size, block.data())) return "(unreadable)";
+  void* value = nullptr;
+  UINT length = 0;
+  const std::wstring key = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
+  if (!::VerQueryValueW(block.data(), key.c_str(), &value, &length) || length == 0) return "(none)";
+  const auto* text = static_cast<const wchar_t*>(value);
+  return Utf8(text, static_cast<int>(std::wcslen(text)));
+}
+
+std::string_view ResourceBytes(HMODULE module, const wchar_t* type, const wchar_t* name) {
+  HRSRC found = ::FindResourceW(module, name, type);
+  if (found == nullptr) return {};
+  HGLOBAL loaded = ::LoadResource(module, found);
+  return {static_cast<const char*>(::LockResource(loaded)), ::SizeofResource(module, found)};
+}
+
+int Resources(const wchar_t* exe) {
+  HMODULE module = ::LoadLibraryExW(exe, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  if (module == nullptr) {
+    std::fprintf(stderr, "test_helper: cannot load the program (error %lu)\n", ::GetLastError());
+    return 1;
+  }
+  std::string out;
+  for (const wchar_t* name : {L"FileDescription", L"Comments", L"FileVersion", L"ProductVersion", L"ProductName",
+                              L"OriginalFilename"}) {
+    out += Utf8(name, static_cast<int>(std::wcslen(name))) + "=" + VersionString(exe, name) + "\n";
+  }
+  // The icon group: a header of three WORDs, then 14 bytes an image, its
+  // width first (0 for 256).
+  const std::string_view group = ResourceBytes(module, RT_GROUP_ICON, MAKEINTRESOURCEW(1));
+  out += "icon=";
+  if (group.size() >= 6) {
+    const unsigned count = static_cast<unsigned char>(group[4]) | static_cast<unsigned char>(group[5]) << 8;
+    for (unsigned i = 0; i < count && 6 + 14 * (i + 1) <= group.size(); ++i) {
+      const unsigned width = static_cast<unsigned char>(group[6 + 14 * i]);
+      if (i > 0) out += ' ';
+      out += std::to_string(width == 0 ? 256 : width);
+    }
+  }
+  out += "\n";
+  const std::string_view manifest = ResourceBytes(module, RT_MANIFEST, MAKEINTRESOURCEW(1));
+  out += "manifest:\n" + std::string(manifest) + "\n";
+  Print(out);
+  ::FreeLibrary(module);
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -114,6 +170,7 @@ int wmain(int argc, wchar_t** argv) {
   if (argc == 3 && std::wcscmp(argv[1], L"error") == 0) return ErrorText(std::wcstoul(argv[2], nullptr, 10));
   if (argc == 3 && std::wcscmp(argv[1], L"box") == 0) return Box(argv[2]);
   if (argc == 3 && std::wcscmp(argv[1], L"code-page") == 0) return ::IsValidCodePage(std::wcstoul(argv[2], nullptr, 10)) ? 0 : 1;
-  std::fprintf(stderr, "usage: test_helper lock FILE | error CODE | box CAPTION | code-page NUMBER\n");
+  if (argc == 3 && std::wcscmp(argv[1], L"resources") == 0) return Resources(argv[2]);
+  std::fprintf(stderr, "usage: test_helper lock FILE | error CODE | box CAPTION | code-page NUMBER | resources EXE\n");
   return 2;
 }
