@@ -4,6 +4,7 @@
 #include "app/conversion_command.h"
 #include "platform/errors.h"
 #include "platform/file_system.h"
+#include "platform/program_main.h"
 #include "app/executable_folder.h"
 #include "engine/encoded_stream.h"
 #include "platform/streams.h"
@@ -41,6 +42,15 @@ constexpr char kUsage[] =
     "Exit status: 0 converted, 1 error, 2 no table or bad usage.\n";
 
 constexpr char kPrefix[] = "fanjian-convert: ";
+
+// Shown instead of waiting for typed text when the converter has a console
+// of its own (a double-click in Explorer).
+constexpr char kCommandLineOnly[] =
+    "fanjian-convert is a command-line program: open a command prompt in its\n"
+    "folder and run it there with the files to convert, e.g.\n"
+    "  fanjian-convert -o result.txt text.txt\n"
+    "\n";
+constexpr char kPressAKey[] = "\nPress any key to close this window.\n";
 
 // Converts one input as a text of its own and writes it to `sink`.
 void ConvertInput(const std::string& name, const Options& options, const platform::ClosedStandardStreams& closed,
@@ -92,6 +102,11 @@ int Convert(const Options& options, const platform::ClosedStandardStreams& close
 int Run(int argc, char** argv) {
   try {
     const platform::ClosedStandardStreams closed = platform::GuardStandardStreams();
+    if (argc <= 1 && platform::InConsoleOfItsOwn()) {
+      std::cout << kCommandLineOnly << kUsage << kPressAKey << std::flush;
+      platform::WaitForKeyPress();
+      return 0;
+    }
     Options options;
     try {
       options = ParseArguments(std::vector<std::string>(argv + 1, argv + argc));

@@ -146,6 +146,29 @@ check "a 300-character folder: --table" "0 干干" "$rc $out"
 check "a 300-character folder: no temporary file" "Big5_GB.txt fanjian-convert.exe in.txt out.txt" "$(cd "$long" && echo *)"
 rm -rf "$work/$part"
 
+# Started with no arguments on a console of its own (a double-click): the
+# usage, then it waits for a key instead of for typed text. On a console that
+# a command prompt shares, it reads its input as ever.
+mkfifo "$work/keys"
+exec 6<> "$work/keys"
+script -qec "$(printf '%q ' $wine "$work/fanjian-convert.exe")" /dev/null < "$work/keys" > "$work/own-console" 2>&1 &
+own=$!
+for _ in $(seq 100); do grep -q 'Press any key' "$work/own-console" && break; sleep 0.1; done
+sleep 1
+shown_text=$(sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g' "$work/own-console" | tr -d '\r')
+check "own console: says how to run it" "fanjian-convert is a command-line program: open a command prompt in its" "$(head -1 <<< "$shown_text")"
+check "own console: the usage" yes "$(grep -q '^Usage: fanjian-convert \[--table FILE\] \[-o OUT\] \[FILE...\]$' <<< "$shown_text" && echo yes)"
+check "own console: waits for a key" "Press any key to close this window. running" \
+  "$(tail -1 <<< "$shown_text") $(kill -0 "$own" 2> /dev/null && echo running)"
+printf 'x' >&6
+for _ in $(seq 100); do kill -0 "$own" 2> /dev/null || break; sleep 0.1; done
+check "own console: a key closes it" "ended" "$(kill -0 "$own" 2> /dev/null && echo running || echo ended)"
+wait "$own" 2> /dev/null
+exec 6>&-
+shared=$( (sleep 3) | timeout 8 script -qec "$(printf '%q ' $wine cmd /c "$work/fanjian-convert.exe")" /dev/null 2>&1)
+check "a shared console: no usage, the input is read" "" "$(grep -o 'Press any key' <<< "$shared")"
+rm -f "$work/keys" "$work/own-console"
+
 # Ctrl+C while -o waits for input: the temporary file goes (the system
 # removes it as the program ends), and OUT stays.
 mkfifo "$work/slow"

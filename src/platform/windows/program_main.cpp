@@ -71,6 +71,26 @@ class ConsoleInputInUtf8 {
 
 }  // namespace
 
+bool InConsoleOfItsOwn() {
+  HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+  DWORD mode = 0;
+  if (input == nullptr || input == INVALID_HANDLE_VALUE || !::GetConsoleMode(input, &mode)) return false;
+  // A console that a command prompt (or any other program) shares lists it
+  // too.
+  DWORD processes[2] = {};
+  return ::GetConsoleProcessList(processes, 2) == 1;
+}
+
+void WaitForKeyPress() {
+  HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+  ::FlushConsoleInputBuffer(input);
+  INPUT_RECORD record{};
+  DWORD got = 0;
+  while (::ReadConsoleInputW(input, &record, 1, &got) && got == 1) {
+    if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) return;
+  }
+}
+
 int RunProgram(int argc, wchar_t** argv, Program program) {
   std::vector<std::string> arguments;
   arguments.reserve(static_cast<std::size_t>(argc));
