@@ -47,18 +47,16 @@ test: build
 	$(MAKE) --no-print-directory asan-test fuzz-smoke windows-test
 
 # The Windows programs, cross-built with MinGW-w64 (no Qt, no ICU), and
-# dist/fanjian-windows-x64.zip: fanjian.exe, fanjian-convert.exe, a starter
-# Big5_GB.txt and a read-me.
+# dist/fanjian-windows-x64.zip, which CPack's ZIP generator makes from their
+# install rules: one folder fanjian-<version>-windows-x64/ with fanjian.exe,
+# fanjian-convert.exe, a starter Big5_GB.txt, README.txt and the licences.
 WINDOWS_ZIP = dist/fanjian-windows-x64.zip
 windows:
 	scripts/install-deps --windows
 	cmake --preset windows -B $(WINDOWS_BUILD) -DFANJIAN_DRAG_SOURCE=$(CURDIR)/$(BUILD)/tests/qt/drag_source $(CMAKE_FLAGS)
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
-	rm -rf $(WINDOWS_BUILD)/dist && mkdir -p $(WINDOWS_BUILD)/dist dist
-	cp $(WINDOWS_BUILD)/src/win32/fanjian.exe $(WINDOWS_BUILD)/src/tools/fanjian-convert.exe \
-	  src/win32/README.txt $(WINDOWS_BUILD)/dist/
-	scripts/make-table $(WINDOWS_BUILD)/dist/Big5_GB.txt > /dev/null
-	rm -f $(WINDOWS_ZIP) && zip -q -j -X $(WINDOWS_ZIP) $(WINDOWS_BUILD)/dist/*
+	rm -rf $(WINDOWS_BUILD)/dist && cd $(WINDOWS_BUILD) && cpack -G ZIP > /dev/null
+	mkdir -p dist && cp $(WINDOWS_BUILD)/dist/fanjian-*-windows-x64.zip $(WINDOWS_ZIP)
 	@echo "make windows: $(WINDOWS_ZIP)"
 
 # Their tests under Wine, in a Wine prefix that the run makes and removes.

@@ -76,6 +76,11 @@ Path InstalledDataFolder();
 // /usr/share), in order.
 std::vector<Path> SystemDataFolders();
 
+// True when `path` lies inside the user's folder for temporary files
+// (Windows: GetTempPathW), where a program started from inside a zip
+// without extracting it runs; always false on POSIX.
+bool InTemporaryFolder(const Path& path);
+
 // The whole content of a regular file, opened read-only. Never blocks on
 // what is no regular file (FIFO, device, socket): that is an open error.
 // Throws EFOpenError when the file cannot be opened, EReadError when it

@@ -176,7 +176,7 @@ void TForm1::ActBig5GBExecute() {
     result = RunConversionCommand(ExecutableFolder(), text);
   }
   if (result.missing_table_message) {
-    ShowMessage(handle_, Utf16(*result.missing_table_message));
+    ShowMessage(handle_, MissingTableBoxText(*result.missing_table_message));
     return;
   }
   if (!result.changed) return;  // caret, selection and undo stay

@@ -42,6 +42,14 @@ const std::string& ExecutableFolder() {
 
 void ShowMessage(HWND owner, std::u16string_view text) { RunMessageBox(owner, text, 0); }
 
+std::u16string MissingTableBoxText(std::string_view message) {
+  std::u16string text = Utf16(message);
+  if (platform::InTemporaryFolder(platform::ExecutablePath())) {
+    text += u"\r\n请先解压全部文件，再运行解压出的 fanjian.exe。Extract all files first.";
+  }
+  return text;
+}
+
 void ShowErrorBox(HWND owner, std::u16string_view message) {
   RunMessageBox(owner, ErrorBoxText(message), MB_ICONERROR);
 }

@@ -24,6 +24,12 @@ const std::string& ExecutableFolder();
 // A modal box owned by `owner`, so that it stands above the always-on-top
 // window: the title as caption, `text`, no icon, OK.
 void ShowMessage(HWND owner, std::u16string_view text);
+
+// The missing-table message as its box shows it: the message on its own
+// line; then, when the program runs from inside the temporary folder (a zip
+// opened in Explorer and not extracted), a line that says to extract all
+// files first.
+std::u16string MissingTableBoxText(std::string_view message);
 // The same with the error icon and the error box's '.' rule.
 void ShowErrorBox(HWND owner, std::u16string_view message);
 

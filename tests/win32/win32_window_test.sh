@@ -250,4 +250,31 @@ check "command-line files: the names" $'a.txt\n淺 ö.txt\nfolder' "$(copy_text)
 wmctrl -i -c "$window"
 wait_for 20 sh -c "! kill -0 $pid 2> /dev/null"
 
+# Started from inside a zip that Explorer opened without extracting it (a
+# copy in the temporary folder, no table beside it): the missing-table box
+# says to extract all files first, on a line after its own text.
+temp_folder=$($wine cmd /c echo %TEMP% 2> /dev/null | tr -d '\r')
+zipped=$($wine winepath -u "$temp_folder" 2> /dev/null | tr -d '\r')/Temp1_fanjian-windows-x64.zip/fanjian-windows-x64
+mkdir -p "$zipped"
+cp "$program" "$zipped/fanjian.exe"
+zipped_shown=$($wine winepath -w "$zipped/" 2> /dev/null | tr -d '\r')
+$wine "$zipped/fanjian.exe" > "$work/zipped.log" 2>&1 &
+pid=$!
+pids+=("$pid")
+window=""
+for _ in $(seq 300); do window=$(main_window); [ -n "$window" ] && break; sleep 0.1; done
+xdotool windowactivate --sync "$window" 2> /dev/null; sleep 0.3
+paste_text '乾'
+xdotool key --clearmodifiers ctrl+t
+wait_for_box
+check "inside the temporary folder: extract first" \
+  "fanjian|${zipped_shown}Big5_GB.txt 文件不存在！"$'\n'"请先解压全部文件，再运行解压出的 fanjian.exe。Extract all files first.|no icon|$caption" \
+  "$box_info"
+xdotool windowactivate --sync "$box" 2> /dev/null
+xdotool key --clearmodifiers Return
+wait_for 10 box_gone
+wmctrl -i -c "$window"
+wait_for 20 sh -c "! kill -0 $pid 2> /dev/null"
+rm -rf "$(dirname "$zipped")"
+
 finish

@@ -149,6 +149,8 @@ std::vector<Path> SystemDataFolders() {
   }
 }
 
+bool InTemporaryFolder(const Path&) { return false; }
+
 std::string ReadRegularFile(const Path& path) {
   // Non-blocking, so that a FIFO or device never stalls the open.
   FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));

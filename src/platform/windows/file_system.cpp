@@ -163,6 +163,34 @@ Path UserDataFolder() { return {}; }
 Path InstalledDataFolder() { return {}; }
 std::vector<Path> SystemDataFolders() { return {}; }
 
+namespace {
+
+// The long form of a full path (8.3 names such as ADMINI~1 spelt out), in
+// upper case; the path itself where it cannot be had.
+std::wstring ComparableForm(const std::wstring& full) {
+  std::wstring path = full;
+  if (const DWORD needed = ::GetLongPathNameW(full.c_str(), nullptr, 0); needed > 0) {
+    std::wstring long_form(needed, L'\0');
+    const DWORD length = ::GetLongPathNameW(full.c_str(), long_form.data(), needed);
+    if (length > 0 && length < needed) path = long_form.substr(0, length);
+  }
+  if (!path.empty()) ::CharUpperBuffW(path.data(), static_cast<DWORD>(path.size()));
+  return path;
+}
+
+}  // namespace
+
+bool InTemporaryFolder(const Path& path) {
+  wchar_t buffer[MAX_PATH + 1] = {};
+  const DWORD length = ::GetTempPathW(MAX_PATH + 1, buffer);
+  if (length == 0 || length > MAX_PATH) return false;
+  std::wstring temporary = ComparableForm(FullPath(Path(std::wstring(buffer, length))));
+  if (temporary.empty()) return false;
+  if (temporary.back() != L'\\') temporary += L'\\';
+  const std::wstring inside = ComparableForm(FullPath(path));
+  return inside.size() > temporary.size() && inside.starts_with(temporary);
+}
+
 std::string ReadRegularFile(const Path& path) {
   Handle file(OpenToRead(SystemPath(path).c_str()));
   if (!file.valid()) ThrowOpenError(path, SystemErrorText(::GetLastError()));

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# The Windows zip as CPack makes it from the install rules: one top folder
+# fanjian-<version>-windows-x64/ with the two programs, the starter table,
+# the read-me and the licences; unpacked, the converter finds its table and
+# converts.
+# Environment: FANJIAN_CPACK_CONFIG (the build's CPackConfig.cmake),
+# FANJIAN_WINE, FANJIAN_VERSION, FANJIAN_SOURCE_DIR.
+set -u
+config=${FANJIAN_CPACK_CONFIG:?}
+wine=${FANJIAN_WINE:?}
+version=${FANJIAN_VERSION:?}
+source_dir=${FANJIAN_SOURCE_DIR:?}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/../support/shell_check.sh"
+
+cpack -G ZIP --config "$config" -B "$work/out" > "$work/cpack.log" 2>&1 || { cat "$work/cpack.log"; fail "cpack"; finish; exit; }
+top=fanjian-$version-windows-x64
+zip=$work/out/$top.zip
+check "the zip's name" "$top.zip" "$(cd "$work/out" && echo *.zip)"
+
+# The licence texts come with the sources: each one there is in the zip.
+expected="Big5_GB.txt README.txt fanjian-convert.exe fanjian.exe"
+for text in LICENSE THIRD-PARTY; do
+  for candidate in "$text.txt" "$text" "$text.md"; do
+    if [ -e "$source_dir/$candidate" ]; then expected="$expected $text.txt"; break; fi
+  done
+done
+expected=$(tr ' ' '\n' <<< "$expected" | sort | tr '\n' ' ')
+listing=$(cmake -E tar tf "$zip" | sort)
+check "one top folder" "$top/" "$(sed 's|/.*|/|' <<< "$listing" | sort -u | tr -d '\n')"
+check "the files in it" "$expected" "$(grep -v '/$' <<< "$listing" | sed "s|^$top/||" | sort | tr '\n' ' ')"
+
+mkdir "$work/unpacked"
+(cd "$work/unpacked" && cmake -E tar xf "$zip")
+folder=$work/unpacked/$top
+readme=$(tr -d '\r' < "$folder/README.txt")
+for file in $expected; do
+  grep -q "^$file " <<< "$readme" && pass "the read-me names $file" || fail "the read-me does not name $file"
+done
+grep -q 'Extract all files first' <<< "$readme" && pass "the read-me: extract first" || fail "the read-me: extract first"
+grep -q 'PowerShell: pass the files by name and write the result with -o' <<< "$readme" &&
+  pass "the read-me: PowerShell" || fail "the read-me: PowerShell"
+
+# Unpacked, the converter uses the starter table beside it.
+printf '頭髮' > "$work/in.txt"
+check "the unpacked converter with its starter table" "头发" "$($wine "$folder/fanjian-convert.exe" "$work/in.txt" 2>&1)"
+finish
