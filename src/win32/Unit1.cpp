@@ -14,6 +14,9 @@ namespace fanjian::win32 {
 namespace {
 
 constexpr wchar_t kClassName[] = L"TForm1";
+// WM_GETDPISCALEDSIZE (Windows 10 1703), which the headers give only to
+// programs built for that Windows and later.
+constexpr UINT kGetDpiScaledSize = 0x02E4;
 struct Action {
   int shortcut;
   void (TForm1::*execute)();
@@ -43,9 +46,9 @@ class BusyCursor {
   HCURSOR previous_;
 };
 
-// What the text box's face must draw besides the user's text: the caption
-// and the messages.
-constexpr wchar_t kShownText[] = L"拖放文件获得文件名 Ctrl+T 繁转简-sabolin 文件不存在！，。：“”（）0123456789";
+// What the text box's face must draw besides the user's text and the
+// caption: the characters of the messages.
+constexpr std::u16string_view kMessageText = u" 文件不存在！，。：“”（）0123456789";
 
 }  // namespace
 
@@ -78,7 +81,8 @@ TForm1::~TForm1() {
 
 // The text box's font for the monitor's pixels per inch: 11 pixels at 96.
 void TForm1::SetFormFont(UINT dpi) {
-  HFONT font = CreateFormFont(dpi, kShownText);
+  const std::u16string shown = std::u16string(form::kCaption) + std::u16string(kMessageText);
+  HFONT font = CreateFormFont(dpi, std::wstring(shown.begin(), shown.end()));
   if (font == nullptr) return;  // the one there stays
   ::SendMessageW(Memo1, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
   if (font_ != nullptr) ::DeleteObject(font_);
@@ -253,6 +257,14 @@ LRESULT TForm1::Handle(UINT message, WPARAM w, LPARAM l) {
     case WM_DPICHANGED:
       WMDpiChanged(LOWORD(w), *reinterpret_cast<const RECT*>(l));
       return 0;
+    case kGetDpiScaledSize: {
+      // While it moves to a monitor of other pixels per inch, the system
+      // asks what size to give it: the one it has.
+      RECT frame{};
+      ::GetWindowRect(handle_, &frame);
+      *reinterpret_cast<SIZE*>(l) = {frame.right - frame.left, frame.bottom - frame.top};
+      return TRUE;
+    }
     case WM_DESTROY:
       FormDestroy();
       ::SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);

@@ -115,7 +115,13 @@ TEST(FormFont, FollowsWmDpiChangedAndKeepsTheOuterSize) {
   ::GetWindowRect(form.Handle(), &frame);
   EXPECT_EQ(frame.right - frame.left, 448);
   EXPECT_EQ(frame.bottom - frame.top, 261);
-  RECT suggested{300, 200, 300 + 672, 200 + 392};  // the system's suggestion: the frame scaled
+  // Asked for its size at the new pixels per inch (WM_GETDPISCALEDSIZE), it
+  // keeps the one it has.
+  SIZE scaled{};
+  EXPECT_TRUE(::SendMessageW(form.Handle(), 0x02E4, 144, reinterpret_cast<LPARAM>(&scaled)));
+  EXPECT_EQ(scaled.cx, 448);
+  EXPECT_EQ(scaled.cy, 261);
+  RECT suggested{300, 200, 300 + 672, 200 + 392};  // a suggestion that scales the frame: not taken
   ::SendMessageW(form.Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
   EXPECT_EQ(FactsOf(FontOf(MemoOf(form)), L"").height, -17);
   ::GetWindowRect(form.Handle(), &frame);
