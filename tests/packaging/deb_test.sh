@@ -91,7 +91,7 @@ pass "metainfo"
 # table, the OFL for the icon's outline; DEP-5 with source paths.
 copyright=$root/usr/share/doc/fanjian/copyright
 stanzas=$(awk '/^Files:/ { files = substr($0, 8) } /^License:/ && files { print files "|" substr($0, 10); files = "" }' "$copyright")
-check "copyright stanzas" $'*|MIT\nsrc/*/fanjian.svg src/*/fanjian.ico|OFL-1.1\n*/Big5_GB.txt|Apache-2.0' "$stanzas"
+check "copyright stanzas" $'*|MIT\nsrc/*/fanjian.svg|OFL-1.1\n*/Big5_GB.txt|Apache-2.0' "$stanzas"
 grep -q '^Copyright: 2010-2022 BYVoid' "$copyright" || fail "copyright: no OpenCC notice"
 grep -q 'unstated' "$copyright" && fail "copyright: a licence is unstated"
 pass "copyright"
