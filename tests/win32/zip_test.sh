@@ -19,17 +19,10 @@ top=fanjian-$version-windows-x64
 zip=$work/out/$top.zip
 check "the zip's name" "$top.zip" "$(cd "$work/out" && echo *.zip)"
 
-# The licence texts come with the sources: each one there is in the zip.
-expected="Big5_GB.txt README.txt fanjian-convert.exe fanjian.exe"
-for text in LICENSE THIRD-PARTY; do
-  for candidate in "$text.txt" "$text" "$text.md"; do
-    if [ -e "$source_dir/$candidate" ]; then expected="$expected $text.txt"; break; fi
-  done
-done
-expected=$(tr ' ' '\n' <<< "$expected" | sort | tr '\n' ' ')
-listing=$(cmake -E tar tf "$zip" | sort)
-check "one top folder" "$top/" "$(sed 's|/.*|/|' <<< "$listing" | sort -u | tr -d '\n')"
-check "the files in it" "$expected" "$(grep -v '/$' <<< "$listing" | sed "s|^$top/||" | sort | tr '\n' ' ')"
+expected="Big5_GB.txt LICENSE.txt README.txt THIRD-PARTY.txt fanjian-convert.exe fanjian.exe "
+listing=$(cmake -E tar tf "$zip" | LC_ALL=C sort)
+check "one top folder" "$top/" "$(sed 's|/.*|/|' <<< "$listing" | LC_ALL=C sort -u | tr -d '\n')"
+check "the files in it" "$expected" "$(grep -v '/$' <<< "$listing" | sed "s|^$top/||" | LC_ALL=C sort | tr '\n' ' ')"
 
 mkdir "$work/unpacked"
 (cd "$work/unpacked" && cmake -E tar xf "$zip")
@@ -41,6 +34,9 @@ done
 grep -q 'Extract all files first' <<< "$readme" && pass "the read-me: extract first" || fail "the read-me: extract first"
 grep -q 'PowerShell: pass the files by name and write the result with -o' <<< "$readme" &&
   pass "the read-me: PowerShell" || fail "the read-me: PowerShell"
+
+check "LICENSE.txt is the licence" yes "$(cmp -s "$folder/LICENSE.txt" "$source_dir/LICENSE" && echo yes)"
+check "THIRD-PARTY.txt is the notices" yes "$(cmp -s "$folder/THIRD-PARTY.txt" "$source_dir/THIRD-PARTY.txt" && echo yes)"
 
 # Unpacked, the converter uses the starter table beside it.
 printf '頭髮' > "$work/in.txt"
