@@ -157,7 +157,8 @@ for _ in $(seq 100); do grep -q 'Press any key' "$work/own-console" && break; sl
 sleep 1
 shown_text=$(sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g' "$work/own-console" | tr -d '\r')
 check "own console: says how to run it" "fanjian-convert is a command-line program: open a command prompt in its" "$(head -1 <<< "$shown_text")"
-check "own console: the usage" yes "$(grep -q '^Usage: fanjian-convert \[--table FILE\] \[-o OUT\] \[FILE...\]$' <<< "$shown_text" && echo yes)"
+check "own console: the usage" "$($wine "$work/fanjian-convert.exe" --help | head -1 | tr -d '\r')" \
+  "$(grep '^Usage: ' <<< "$shown_text")"
 check "own console: waits for a key" "Press any key to close this window. running" \
   "$(tail -1 <<< "$shown_text") $(kill -0 "$own" 2> /dev/null && echo running)"
 printf 'x' >&6

@@ -11,5 +11,7 @@ WINEPREFIX=$prefix /usr/lib/wine/wineserver -k 2> /dev/null
 WINEPREFIX=$prefix /usr/lib/wine/wineserver -w 2> /dev/null
 "$@"
 status=$?
+# Gone before the next test starts a server of its own.
 WINEPREFIX=$prefix /usr/lib/wine/wineserver -k 2> /dev/null
+WINEPREFIX=$prefix /usr/lib/wine/wineserver -w 2> /dev/null
 exit "$status"

@@ -15,6 +15,7 @@ pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2> /dev/null; done
   WINEPREFIX=$FANJIAN_WINEPREFIX /usr/lib/wine/wineserver -k 2> /dev/null
+  WINEPREFIX=$FANJIAN_WINEPREFIX /usr/lib/wine/wineserver -w 2> /dev/null  # gone before the next test starts one
   rm -rf "$work"
 }
 trap cleanup EXIT
