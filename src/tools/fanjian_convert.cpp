@@ -75,8 +75,8 @@ int Convert(const Options& options, const platform::ClosedStandardStreams& close
   const TableLocation location = options.table ? LocateNamedTable(*options.table) : LocateTable(ExecutableDirectory());
   if (const auto missing = LoadTable(location, table)) {
     // Where other folders were asked, say so, and how to make a table.
-    if (options.table || OtherTableFolders().empty()) std::cerr << *missing << "\n";
-    else std::cerr << "fanjian-convert: " << NoTableMessage() << "\n";
+    std::cerr << "fanjian-convert: " << (options.table || OtherTableFolders().empty() ? *missing : NoTableMessage())
+              << "\n";
     return 2;
   }
   std::vector<std::string> inputs;

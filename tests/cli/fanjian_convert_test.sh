@@ -22,7 +22,7 @@ if [ -n "$wine" ]; then
   shown_folder() { $wine winepath -w "$1" 2> /dev/null | tr -d '\r'; }
   not_found_text=$($wine "${FANJIAN_TEST_HELPER:?}" error 2)
   # Windows has no table folders but the program's own.
-  no_table() { printf '%s\n' "$(shown_folder "$1")Big5_GB.txt 文件不存在！"; }
+  no_table() { printf 'fanjian-convert: %s\n' "$(shown_folder "$1")Big5_GB.txt 文件不存在！"; }
 else
   shown_folder() { printf '%s\n' "$1"; }
   not_found_text="No such file or directory"
@@ -87,7 +87,7 @@ check "table next to the executable" "们" "$(printf '們' | convert_copy)"
 mkfifo "$work/input"
 err=$(timeout 10 $wine "$program" --table "$work/none" "$work/input" 2>&1); rc=$?
 check "table before input" 2 "$rc"
-check "missing --table message" "$work/none 文件不存在！" "$err"
+check "missing --table message" "fanjian-convert: $work/none 文件不存在！" "$err"
 
 # Tables as they come: CR, LF and CR LF line breaks (LF CR is two), a stray
 # lead byte before a line break and one before '=' (which hides that '='),

@@ -50,9 +50,12 @@ check "device table message" 'fanjian-convert: Cannot open file "\\.\NUL". Not a
 # terminal shows them as UTF-8; UTF-8 bytes written as they are would show as
 # GBK there.
 on_console() {
-  script -qec "$(printf '%q ' "$@")" /dev/null < /dev/null | sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g' | tr -d '\r'
+  # Wine's console draws a run of blanks as a move of the cursor: that move
+  # is the run's spaces again, every other control sequence goes.
+  script -qec "$(printf '%q ' "$@")" /dev/null < /dev/null |
+    perl -pe 's/\e\[(\d*)C/" " x ($1 || 1)/ge; s/\e\[[0-9;?]*[a-zA-Z]//g' | tr -d '\r'
 }
-check "message on a console" "不在.txt 文件不存在！" "$(on_console $wine "$program" --table 不在.txt)"
+check "message on a console" "fanjian-convert: 不在.txt 文件不存在！" "$(on_console $wine "$program" --table 不在.txt)"
 printf '乾乾' > "$work/in2.txt"
 check "result on a console" "干干" "$(on_console $wine "$program" --table "$work/Big5_GB.txt" "$work/in2.txt")"
 
