@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fanjian::platform {
 
@@ -41,6 +42,10 @@ class InputFile : public ByteSource {
   // Throws std::runtime_error naming the input when the read fails.
   std::size_t Read(std::span<char> buffer) override;
   bool Ready() override;
+  // True when the input is the very file that standard output writes to
+  // (a regular file) and has bytes left to read: what is written would be
+  // read again, growing the file without end (`f >> f`).
+  bool ReadsStandardOutput() const;
   // "standard input" or the path as given.
   const std::string& Name() const { return name_; }
 
@@ -66,8 +71,11 @@ class StandardOutput : public ByteSink {
 
 // The output file. A regular file, or a name with nothing there yet, is
 // written to a temporary file in its folder that `Commit` renames over it,
-// so that a failure (or SIGINT, SIGTERM) leaves it as it was; it keeps its
-// mode and, where the program may set them, its owner and group. A file
+// so that a failure (or SIGINT, SIGTERM, SIGHUP, SIGQUIT) leaves it as it
+// was; it keeps its mode, its extended attributes and access control list
+// and, where the program may set them, its owner and group. A file that the
+// program's user may not write is refused, and so are another user's file
+// and link in a shared folder (sticky and writable by others, as /tmp). A file
 // with several hard links is replaced too: its other names keep the old
 // content. Through a symbolic link, the file that the link names is
 // replaced and the link stays. A device or FIFO, or the program's own
@@ -85,6 +93,11 @@ class OutputFile : public ByteSink {
   void Flush() override;
   // Everything is written: puts the file in place.
   void Commit();
+  // True when the file is the program's standard output, written in place.
+  bool WritesStandardOutput() const { return !owned_; }
+  // What could not be kept of the file replaced (an extended attribute the
+  // new file cannot take), for standard error.
+  const std::vector<std::string>& Warnings() const { return warnings_; }
 
  private:
   void OpenTemporary(const Path& target);
@@ -95,6 +108,7 @@ class OutputFile : public ByteSink {
   std::intptr_t handle_ = -1;
   bool owned_ = true;
   std::string buffer_;
+  std::vector<std::string> warnings_;
 };
 
 }  // namespace fanjian::platform

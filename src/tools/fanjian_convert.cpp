@@ -53,11 +53,16 @@ constexpr char kCommandLineOnly[] =
 constexpr char kPressAKey[] = "\nPress any key to close this window.\n";
 
 // Converts one input as a text of its own and writes it to `sink`.
+// `to_standard_output` tells that `sink` writes to standard output: an
+// input that is the same file would grow without end, and is refused.
 void ConvertInput(const std::string& name, const Options& options, const platform::ClosedStandardStreams& closed,
-                  const THashedStringList& table, EncodingSink& sink) {
+                  const THashedStringList& table, EncodingSink& sink, bool to_standard_output) {
   std::optional<platform::InputFile> file;
   if (name == "-") file.emplace(closed);
   else file.emplace(platform::PathFromText(name));
+  if (to_standard_output && file->ReadsStandardOutput()) {
+    throw std::runtime_error(file->Name() + ": input file is output file");
+  }
   DecodingSource source(*file, options.from);
   try {
     source.Start();
@@ -88,13 +93,16 @@ int Convert(const Options& options, const platform::ClosedStandardStreams& close
   }
   if (options.output && *options.output != "-") {
     platform::OutputFile file(platform::PathFromText(*options.output));
+    for (const std::string& warning : file.Warnings()) std::cerr << kPrefix << warning << "\n";
     EncodingSink sink(file, options.to);
-    for (const std::string& input : inputs) ConvertInput(input, options, closed, table, sink);
+    for (const std::string& input : inputs) {
+      ConvertInput(input, options, closed, table, sink, file.WritesStandardOutput());
+    }
     file.Commit();
   } else {
     platform::StandardOutput output(closed);
     EncodingSink sink(output, options.to);
-    for (const std::string& input : inputs) ConvertInput(input, options, closed, table, sink);
+    for (const std::string& input : inputs) ConvertInput(input, options, closed, table, sink, true);
   }
   return 0;
 }

@@ -6,13 +6,17 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 namespace fanjian::platform {
 namespace {
@@ -42,9 +46,13 @@ mode_t CurrentUmask() {
   return mask;
 }
 
-// The temporary output file, for the handler of SIGINT and SIGTERM, which
-// removes it and dies by the signal. The path's storage is the OutputFile's
-// and stays as it is while it is published here.
+// The signals that end the program while it writes OUT: the temporary file
+// goes first. SIGHUP comes when the terminal closes.
+constexpr int kTerminatingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// The named temporary output file, for the handler of the terminating
+// signals, which removes it and dies by the signal. The path's storage is
+// the OutputFile's and stays as it is while it is published here.
 std::atomic<const char*> g_temporary{nullptr};
 static_assert(std::atomic<const char*>::is_always_lock_free);
 
@@ -57,7 +65,10 @@ void HandleTerminatingSignals() {
   static bool installed = false;
   if (installed) return;
   installed = true;
-  for (int signal : {SIGINT, SIGTERM}) {
+  // A file grown past `ulimit -f` fails its write with EFBIG, so that the
+  // usual cleanup runs, instead of killing the program.
+  ::signal(SIGXFSZ, SIG_IGN);
+  for (int signal : kTerminatingSignals) {
     struct sigaction old {};
     // A signal that the program was started with ignored stays ignored.
     if (::sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
@@ -69,15 +80,14 @@ void HandleTerminatingSignals() {
   }
 }
 
-// Holds SIGINT and SIGTERM back while the temporary file and its published
-// path change together.
+// Holds the terminating signals back while the temporary file and its
+// published path change together.
 class TerminatingSignalsBlocked {
  public:
   TerminatingSignalsBlocked() {
     sigset_t set;
     sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
+    for (int signal : kTerminatingSignals) sigaddset(&set, signal);
     ::sigprocmask(SIG_BLOCK, &set, &old_);
   }
   TerminatingSignalsBlocked(const TerminatingSignalsBlocked&) = delete;
@@ -93,13 +103,39 @@ bool IsStandardOutput(const struct stat& info) {
   return ::fstat(STDOUT_FILENO, &output) == 0 && output.st_dev == info.st_dev && output.st_ino == info.st_ino;
 }
 
+// A folder that others may write in but where each may remove only their
+// own entries (/tmp): sticky, and writable by the group or by everyone.
+// `for_links` asks for what the kernel's protected_symlinks guards (world-
+// writable folders); otherwise for what protected_regular=2 guards.
+bool IsSharedFolder(const struct stat& folder, bool for_links) {
+  const mode_t others = for_links ? S_IWOTH : (S_IWOTH | S_IWGRP);
+  return S_ISDIR(folder.st_mode) && (folder.st_mode & S_ISVTX) && (folder.st_mode & others);
+}
+
+// An entry of a shared folder that belongs to someone other than the
+// program's user and the folder's owner could have been put there by
+// anyone who may write in the folder: the program neither follows such a
+// link nor replaces such a file, as the kernel's protections would not.
+void RefuseStrangersEntry(const Path& entry, const struct stat& info, bool is_link, const std::string& name) {
+  if (info.st_uid == ::geteuid()) return;
+  const Path folder = entry.has_parent_path() ? entry.parent_path() : Path(".");
+  struct stat folder_info {};
+  if (::stat(folder.c_str(), &folder_info) != 0) return;
+  if (!IsSharedFolder(folder_info, is_link) || info.st_uid == folder_info.st_uid) return;
+  throw std::runtime_error(name + ": " + ErrorText(EACCES) +
+                           (is_link ? " (a link that another user made in a shared folder is not followed)"
+                                    : " (a file of another user in a shared folder is not replaced)"));
+}
+
 // The file that `path` names once every symbolic link of its last part is
-// followed; a dangling link gives the name it points to.
-Path ResolveLinks(Path path) {
+// followed; a dangling link gives the name it points to. `name` is the
+// path as given, for messages.
+Path ResolveLinks(Path path, const std::string& name) {
   for (int hops = 0;; ++hops) {
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
     if (hops == kMaxLinks) throw SystemError(PathText(path), ELOOP);
+    RefuseStrangersEntry(path, info, true, name);
     std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
     for (;;) {
       const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
@@ -112,6 +148,96 @@ Path ResolveLinks(Path path) {
     }
     const Path next(target);
     path = next.is_absolute() ? next : path.parent_path() / next;
+  }
+}
+
+// OUT as it is found (links followed): what may be replaced. A file that
+// the program's user may not write is refused as writing it in place would
+// be (root may write every file); so is a stranger's file in a shared folder.
+void CheckReplaceable(const Path& target, const std::string& name) {
+  struct stat info {};
+  if (::lstat(target.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
+  RefuseStrangersEntry(target, info, false, name);
+  if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EPERM)) {
+    throw SystemError(name);
+  }
+}
+
+// The names of a file's extended attributes (its access control list
+// among them, as system.posix_acl_access); empty where it has none or the
+// file system keeps none.
+std::vector<std::string> AttributeNames(const Path& file) {
+  std::string names;
+  for (;;) {
+    const ssize_t size = ::listxattr(file.c_str(), nullptr, 0);
+    if (size <= 0) return {};
+    names.resize(static_cast<std::size_t>(size));
+    const ssize_t got = ::listxattr(file.c_str(), names.data(), names.size());
+    if (got >= 0) {
+      names.resize(static_cast<std::size_t>(got));
+      break;
+    }
+    if (errno != ERANGE) return {};  // ERANGE: it grew meanwhile
+  }
+  std::vector<std::string> list;
+  for (std::size_t start = 0; start < names.size();) {
+    const std::size_t end = names.find('\0', start);
+    list.emplace_back(names, start, (end == std::string::npos ? names.size() : end) - start);
+    start = end == std::string::npos ? names.size() : end + 1;
+  }
+  return list;
+}
+
+// One extended attribute's value; false (errno set) when it cannot be read.
+bool AttributeValue(const Path& file, const std::string& attribute, std::string& value) {
+  for (;;) {
+    const ssize_t size = ::getxattr(file.c_str(), attribute.c_str(), nullptr, 0);
+    if (size < 0) return false;
+    value.resize(static_cast<std::size_t>(size));
+    const ssize_t got = ::getxattr(file.c_str(), attribute.c_str(), value.data(), value.size());
+    if (got >= 0) {
+      value.resize(static_cast<std::size_t>(got));
+      return true;
+    }
+    if (errno != ERANGE) return false;
+  }
+}
+
+// Gives the new file `fd` the extended attributes of the file it replaces:
+// its access control list and every other attribute the program may read.
+// File capabilities are left behind, as any write to the file drops them.
+// An attribute the new file cannot take is a warning; only the access
+// control list, without which others would gain or lose access, is an error.
+void CopyAttributes(const Path& from, int fd, const std::string& name, std::vector<std::string>& warnings) {
+  constexpr std::string_view kAccessList = "system.posix_acl_access";
+  for (const std::string& attribute : AttributeNames(from)) {
+    if (attribute == "security.capability") continue;
+    std::string value;
+    if (AttributeValue(from, attribute, value) &&
+        ::fsetxattr(fd, attribute.c_str(), value.data(), value.size(), 0) == 0) {
+      continue;
+    }
+    const int error = errno;
+    if (attribute == kAccessList) {
+      throw std::runtime_error(name + ": cannot give the new file its access control list: " + ErrorText(error));
+    }
+    warnings.push_back(name + ": its extended attribute " + attribute + " is not kept: " + ErrorText(error));
+  }
+}
+
+// A name for the temporary file that nothing has yet: random letters
+// after the pattern's dot.
+void FillRandomName(std::string& pattern) {
+  constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  unsigned char random[6] = {};
+  if (::getrandom(random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random)) {
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    unsigned long long seed = static_cast<unsigned long long>(now.tv_nsec) ^ (static_cast<unsigned long long>(::getpid()) << 32);
+    for (unsigned char& byte : random) byte = static_cast<unsigned char>((seed = seed * 6364136223846793005ULL + 1) >> 56);
+  }
+  for (std::size_t i = 0; i < sizeof random; ++i) {
+    pattern[pattern.size() - sizeof random + i] = kLetters[random[i] % kLetters.size()];
   }
 }
 
@@ -128,6 +254,36 @@ std::string TemporaryPattern(const Path& folder, std::string name) {
     name.resize(cut);
   }
   return name.append(kSuffix);
+}
+
+// Gives the unnamed temporary file `fd` a free name beside `target`, for
+// the rename that follows: the name lives only between the two.
+std::string LinkTemporary(int fd, const Path& folder, const Path& target) {
+  const std::string by_descriptor = "/proc/self/fd/" + std::to_string(fd);
+  for (int attempt = 0;; ++attempt) {
+    std::string name = (folder / TemporaryPattern(folder, target.filename().native())).native();
+    FillRandomName(name);
+    // AT_EMPTY_PATH needs a capability that /proc/self/fd does not.
+    if (::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0 ||
+        ::linkat(AT_FDCWD, by_descriptor.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      return name;
+    }
+    if (errno != EEXIST || attempt == 100) {
+      throw SystemError("cannot create a temporary file in the folder " + FullPathText(folder));
+    }
+  }
+}
+
+// Makes a rename in `folder` durable: until the folder is synced, a power
+// cut can bring the old OUT back. A file system that cannot sync a folder
+// says EINVAL.
+void SyncFolder(const Path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  const bool synced = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+  const int error = errno;
+  ::close(fd);
+  if (!synced) throw SystemError(FullPathText(folder), error);
 }
 
 }  // namespace
@@ -169,6 +325,15 @@ std::size_t InputFile::Read(std::span<char> buffer) {
   }
 }
 
+bool InputFile::ReadsStandardOutput() const {
+  if (closed_) return false;
+  const int fd = static_cast<int>(handle_);
+  struct stat input {};
+  if (::fstat(fd, &input) != 0 || !S_ISREG(input.st_mode) || !IsStandardOutput(input)) return false;
+  const off_t position = ::lseek(fd, 0, SEEK_CUR);
+  return position >= 0 && position < input.st_size;
+}
+
 bool InputFile::Ready() {
   if (closed_) return true;  // the next read fails at once
   pollfd input{static_cast<int>(handle_), POLLIN, 0};
@@ -188,6 +353,9 @@ void StandardOutput::Flush() {
 }
 
 OutputFile::OutputFile(const Path& path) : name_(PathText(path)) {
+  // Links are followed by the program itself, so it checks each as the
+  // kernel would, before anything is opened through them.
+  const Path target = ResolveLinks(path, name_);
   struct stat info {};
   if (::stat(path.c_str(), &info) == 0) {
     // /dev/stdout, say: written as standard output is, appending where it
@@ -208,34 +376,44 @@ OutputFile::OutputFile(const Path& path) : name_(PathText(path)) {
       ::close(fd);  // it has just become a regular file: replace it
     }
   }
-  OpenTemporary(ResolveLinks(path));
+  CheckReplaceable(target, name_);
+  OpenTemporary(target);
 }
 
 void OutputFile::OpenTemporary(const Path& target) {
   target_ = target;
   const Path folder = target.has_parent_path() ? target.parent_path() : Path(".");
-  std::string pattern = (folder / TemporaryPattern(folder, target.filename().native())).native();
   int fd;
   {
     TerminatingSignalsBlocked blocked;
     HandleTerminatingSignals();
-    fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    // A file without a name, where the file system makes one: nothing is
+    // left behind however the program ends, a kill included. It gets a name
+    // only once it is whole (Commit).
+    fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd < 0) {
-      throw SystemError("cannot create a temporary file in the folder " + FullPathText(folder));
+      std::string pattern = (folder / TemporaryPattern(folder, target.filename().native())).native();
+      fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+      if (fd < 0) {
+        throw SystemError("cannot create a temporary file in the folder " + FullPathText(folder));
+      }
+      temporary_ = pattern;
+      g_temporary.store(temporary_.c_str());
     }
     handle_ = fd;
-    temporary_ = pattern;
-    g_temporary.store(temporary_.c_str());
   }
 
-  // The new file gets the owner, group and mode of the one it replaces (the
-  // owner only where the program may set it), or the usual mode.
+  // The new file gets the owner, group, mode and extended attributes (its
+  // access control list too) of the one it replaces (the owner only where
+  // the program may set it), or the usual mode. The mode comes last: with
+  // an access control list its group bits are the list's mask.
   struct stat info {};
   mode_t mode = 0666 & ~CurrentUmask();
   if (::stat(target.c_str(), &info) == 0) {
     if (::fchown(fd, info.st_uid, info.st_gid) != 0) {
       // Not permitted: the file is the program's user's.
     }
+    CopyAttributes(target, fd, name_, warnings_);
     mode = info.st_mode & 07777;
   }
   ::fchmod(fd, mode);
@@ -263,18 +441,24 @@ void OutputFile::Flush() {
 void OutputFile::Commit() {
   Flush();
   const int fd = static_cast<int>(handle_);
-  if (temporary_.empty()) {
+  if (target_.empty()) {
     handle_ = -1;
     if (owned_ && ::close(fd) != 0) throw SystemError(name_);
     return;
   }
   if (::fsync(fd) != 0) throw SystemError(name_);
+  const Path folder = target_.has_parent_path() ? target_.parent_path() : Path(".");
+  TerminatingSignalsBlocked blocked;
+  if (temporary_.empty()) {
+    temporary_ = LinkTemporary(fd, folder, target_);
+    g_temporary.store(temporary_.c_str());
+  }
   handle_ = -1;
   if (::close(fd) != 0) throw SystemError(name_);
-  TerminatingSignalsBlocked blocked;
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) throw SystemError(name_);
   g_temporary.store(nullptr);
   temporary_.clear();
+  SyncFolder(folder);
 }
 
 }  // namespace fanjian::platform

@@ -152,6 +152,16 @@ std::wstring TemporaryName(std::wstring name, unsigned attempt) {
   return name;
 }
 
+// True when both handles are open on the same disk file: the same volume
+// serial number and file index.
+bool SameDiskFile(HANDLE a, HANDLE b) {
+  if (::GetFileType(a) != FILE_TYPE_DISK || ::GetFileType(b) != FILE_TYPE_DISK) return false;
+  BY_HANDLE_FILE_INFORMATION first{}, second{};
+  if (!::GetFileInformationByHandle(a, &first) || !::GetFileInformationByHandle(b, &second)) return false;
+  return first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+         first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
+}
+
 }  // namespace
 
 ClosedStandardStreams GuardStandardStreams() {
@@ -191,6 +201,15 @@ std::size_t InputFile::Read(std::span<char> buffer) {
   const DWORD error = ::GetLastError();
   if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;  // the writer has closed its end
   throw SystemError(name_, error);
+}
+
+bool InputFile::ReadsStandardOutput() const {
+  if (closed_) return false;
+  HANDLE input = AsHandle(handle_);
+  if (!SameDiskFile(input, ::GetStdHandle(STD_OUTPUT_HANDLE))) return false;
+  LARGE_INTEGER position{}, size{};
+  return ::SetFilePointerEx(input, LARGE_INTEGER{}, &position, FILE_CURRENT) && ::GetFileSizeEx(input, &size) &&
+         position.QuadPart < size.QuadPart;
 }
 
 bool InputFile::Ready() {
