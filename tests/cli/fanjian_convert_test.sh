@@ -263,6 +263,28 @@ err=$(printf '乾' | "$convert" --table table-odd.txt 2>&1); rc=$?
 check "undecodable UTF-16 table" \
   "1 fanjian-convert: Cannot read the table \"table-odd.txt\": not valid UTF-16 LE: it has an odd number of bytes" "$rc $err"
 
+# An input that is the file standard output writes to, with bytes left to
+# read, would grow without end: refused before anything is written, as cat
+# refuses. Case: the command (its redirections), the name in the message
+# ("" when it works), the file's content after it.
+printf '年間們\n' > self-original.txt
+while IFS='|' read -r command name content; do
+  [ -n "$wine" ] && [ "$command" != "${command#*/dev/stdout}" ] && continue  # a POSIX name
+  cp self-original.txt self.txt
+  err=$(timeout 20 bash -c "\"\$0\" --table \"\$1\" $command" "$convert" "$table" 2>&1); rc=$?
+  if [ -n "$name" ]; then expected="1 fanjian-convert: $name: input file is output file"; else expected=0; fi
+  check "input is output: $command" "$expected|$content" "$rc${err:+ $err}|$(tr '\n' ' ' < self.txt)"
+done <<'CASES'
+self.txt >> self.txt|self.txt|年間們 
+- < self.txt >> self.txt|standard input|年間們 
+a.txt self.txt >> self.txt|self.txt|年間們 干
+-o /dev/stdout self.txt >> self.txt|self.txt|年間們 
+self.txt 1<> self.txt|self.txt|年間們 
+-o self.txt self.txt||年间们 
+self.txt > self.txt||
+a.txt >> self.txt||年間們 干
+CASES
+
 # What follows up to the slow pipe is POSIX's own: devices, FIFOs, sockets,
 # links, owners, signals, /proc, memory limits.
 if [ -z "$wine" ]; then
@@ -337,6 +359,99 @@ conv -o linked.txt a.txt; rc=$?
 check "-o hard link: written, mode kept, one link" "0 干 604 1" "$rc $(cat linked.txt) $(stat -c '%a %h' linked.txt)"
 check "-o hard link: the other name keeps the old content" "old" "$(cat other-name.txt)"
 
+# A shared folder (sticky and writable by others, as /tmp): root follows no
+# link that another user made there and replaces no other user's file, as
+# the kernel's protected_symlinks and protected_regular=2 would. The folder's
+# owner and the caller may. Case: folder, who makes out.txt in it (a link to
+# a root-only file, a dangling link, or a file), the exit, why it is refused,
+# the file looked at and its content after.
+if as_root; then
+  stranger() { setpriv --reuid=12345 --regid=12345 --clear-groups "$@"; }
+  mkdir -m 1777 shared; mkdir -m 0777 open-folder; mkdir -m 1777 own-shared; chown 12345 own-shared
+  mkdir group-shared; chgrp 12345 group-shared; chmod 1770 group-shared
+  while IFS='|' read -r folder maker kind rc_expected reason file content; do
+    printf 'secret' > root-only.txt; chmod 600 root-only.txt; rm -f chosen.txt "$folder/out.txt"
+    case "$kind" in
+      link) make=(ln -s "$work/root-only.txt" "$folder/out.txt") ;;
+      dangling) make=(ln -s "$work/chosen.txt" "$folder/out.txt") ;;
+      file) make=(sh -c 'printf mine > "$0"' "$folder/out.txt") ;;
+    esac
+    if [ "$maker" = 12345 ]; then stranger "${make[@]}"; else "${make[@]}"; fi
+    err=$(printf '乾' | conv -o "$folder/out.txt" 2>&1); rc=$?
+    case "$reason" in
+      link) expected="fanjian-convert: $folder/out.txt: Permission denied (a link that another user made in a shared folder is not followed)" ;;
+      file) expected="fanjian-convert: $folder/out.txt: Permission denied (a file of another user in a shared folder is not replaced)" ;;
+      *) expected="" ;;
+    esac
+    check "-o in a shared folder: $kind by $maker in $folder" "$rc_expected $expected|$content" \
+      "$rc $err|$(cat "$file" 2> /dev/null || echo missing)"
+  done <<'CASES'
+shared|12345|link|1|link|root-only.txt|secret
+shared|12345|dangling|1|link|chosen.txt|missing
+shared|12345|file|1|file|shared/out.txt|mine
+group-shared|12345|file|1|file|group-shared/out.txt|mine
+shared|0|link|0||root-only.txt|干
+shared|0|dangling|0||chosen.txt|干
+own-shared|12345|link|0||root-only.txt|干
+own-shared|12345|file|0||own-shared/out.txt|干
+open-folder|12345|link|0||root-only.txt|干
+CASES
+  check "-o in a shared folder: the stranger's file stays theirs" "12345" "$(stat -c %u group-shared/out.txt)"
+  check "-o in a shared folder: no temporary file" "" "$(find shared group-shared own-shared open-folder -name 'out.txt.*')"
+else skip "-o in a shared folder: needs root for a second user"; fi
+
+# An OUT that the program's user may not write is refused, as writing it in
+# place would be, even where its folder is writable; root may write any.
+# Case: mode, owner (user: the one who runs it), the result.
+mkdir -m 777 protected
+while IFS='|' read -r mode owner expected; do
+  rm -f protected/out.txt; printf 'old' > protected/out.txt; chmod "$mode" protected/out.txt
+  if [ "$owner" = root ]; then
+    as_root || { skip "-o on a file of mode $mode as root: needs root"; continue; }
+    err=$(conv -o protected/out.txt a.txt 2>&1); rc=$?
+  else
+    as_root && chown 65534:65534 protected/out.txt
+    err=$(as_user "$convert" --table "$table" -o protected/out.txt a.txt 2>&1); rc=$?
+  fi
+  check "-o on a file of mode $mode, owned by $owner" "$expected" "$rc ${err:+$err }$(cat protected/out.txt) $(stat -c %a protected/out.txt)"
+done <<'CASES'
+444|user|1 fanjian-convert: protected/out.txt: Permission denied old 444
+555|user|1 fanjian-convert: protected/out.txt: Permission denied old 555
+644|user|0 干 644
+444|root|0 干 444
+CASES
+if as_root; then
+  printf 'old' > protected/root-file.txt; chmod 644 protected/root-file.txt
+  err=$(as_user "$convert" --table "$table" -o protected/root-file.txt a.txt 2>&1); rc=$?
+  check "-o on root's file by another user" "1 fanjian-convert: protected/root-file.txt: Permission denied old" \
+    "$rc $err $(cat protected/root-file.txt)"
+fi
+
+# The new file keeps the old one's access control list, extended attributes
+# and mode bits exactly: a user the list lets write still may, and the
+# group gains nothing.
+printf 'old' > acl.txt; chmod 640 acl.txt
+if setfacl -m u:12345:rw acl.txt 2> /dev/null && setfattr -n user.note -v kept acl.txt 2> /dev/null; then
+  before="$(getfacl -cp acl.txt 2> /dev/null | tr '\n' ' ')$(stat -c %a acl.txt)"
+  conv -o acl.txt a.txt; rc=$?
+  check "-o keeps the ACL, the mode and extended attributes" "0 $before kept 干" \
+    "$rc $(getfacl -cp acl.txt 2> /dev/null | tr '\n' ' ')$(stat -c %a acl.txt) $(getfattr --only-values -n user.note acl.txt 2> /dev/null) $(cat acl.txt)"
+  if as_root; then
+    setpriv --reuid=12345 --regid=12345 --clear-groups sh -c 'printf new > acl.txt' 2> /dev/null
+    check "-o keeps the ACL: its user still writes" "new" "$(cat acl.txt)"
+  fi
+else skip "-o keeps the ACL and extended attributes: setfacl or setfattr fails here"; fi
+
+# After the rename, OUT's folder is synced, so that a power cut cannot bring
+# the old OUT back: the folder is opened and that descriptor fsync'ed.
+if strace -o /dev/null true 2> /dev/null; then
+  strace -f -e trace=rename,renameat,renameat2,openat,open,fsync -o trace.txt "$convert" --table "$table" -o synced.txt a.txt
+  synced=$(awk '/rename.*synced\.txt.*= 0$/ { renamed = 1; next }
+    renamed && /O_DIRECTORY/ && match($0, /= [0-9]+$/) { fd = substr($0, RSTART + 2); next }
+    renamed && fd != "" && index($0, "fsync(" fd ")") && /= 0$/ { print "synced"; exit }' trace.txt)
+  check "-o syncs OUT's folder after the rename" "synced 干" "$synced $(cat synced.txt)"
+else skip "-o syncs OUT's folder: strace cannot trace here"; fi
+
 # A closed standard input is an error, and OUT stays; a closed standard
 # output too. No file of the program's takes their numbers.
 printf 'old' > kept.txt
@@ -348,21 +463,63 @@ check "closed standard input, a named file" "0 干" "$rc $(cat kept.txt)"
 err=$( { conv a.txt >&-; } 2>&1 ); rc=$?
 check "closed standard output" "1 fanjian-convert: standard output: Bad file descriptor" "$rc $err"
 
-# SIGINT or SIGTERM while -o waits for input: the temporary file goes, OUT
-# stays, and the program dies by the signal. (A background command of a
-# script starts with SIGINT ignored; env gives it back its default.)
+# The temporary file of -o has no name until it is whole (where the file
+# system can make such a file), so a kill leaves nothing behind. Whether
+# the program holds it open: a file of $work open for writing, not its input.
+holds_temporary() {
+  for fd in /proc/"$1"/fd/*; do
+    [ "${fd##*/}" = 0 ] && continue
+    case "$(readlink "$fd")" in "$work/#"*" (deleted)"|"$work/$2".*) return 0 ;; esac
+  done
+  return 1
+}
+wait_for_temporary() { for _ in $(seq 100); do holds_temporary "$1" "$2" && return 0; sleep 0.1; done; return 1; }
+unnamed_files() { python3 -c 'import os, sys; os.close(os.open(sys.argv[1], os.O_TMPFILE | os.O_WRONLY, 0o600))' "$1" 2> /dev/null; }
+
+# SIGINT, SIGTERM, SIGHUP (the terminal closed), SIGQUIT or SIGKILL while -o
+# waits for input: no temporary file stays, OUT stays, and the program dies
+# by the signal. (A background command of a script starts with SIGINT
+# ignored; env gives it back its default. No core file for SIGQUIT.)
 mkfifo slow
 exec 3<>slow
-for signal in INT TERM; do
+for signal in INT TERM HUP QUIT KILL; do
   printf 'old' > signalled.txt
-  env --default-signal="$signal" "$convert" --table "$table" -o signalled.txt < slow & pid=$!
-  for _ in $(seq 100); do [ -n "$(find . -name 'signalled.txt.*')" ] && break; sleep 0.1; done
-  check "SIG$signal: temporary file made" yes "$([ -n "$(find . -name 'signalled.txt.*')" ] && echo yes)"
-  kill -s "$signal" "$pid"; wait "$pid"; rc=$?
+  (ulimit -c 0; exec env --default-signal=INT,QUIT "$convert" --table "$table" -o signalled.txt < slow) & pid=$!
+  check "SIG$signal: temporary file made" yes "$(wait_for_temporary "$pid" signalled.txt && echo yes)"
+  kill -s "$signal" "$pid"; wait "$pid" 2> /dev/null; rc=$?
+  if [ "$signal" = KILL ] && ! unnamed_files "$work"; then
+    skip "SIGKILL leaves no temporary file: the file system here has no unnamed files (O_TMPFILE)"
+    rm -f signalled.txt.*; continue
+  fi
   check "SIG$signal: dies by it, OUT kept, temporary file gone" "$((128 + $(kill -l "$signal"))) old " \
     "$rc $(cat signalled.txt) $(find . -name 'signalled.txt.*')"
 done
 exec 3>&-
+
+# SIGKILL at points all through a -o of 20 MB: OUT is always the old or
+# the new text, never torn, and nothing is left behind.
+if unnamed_files "$work"; then
+  for _ in $(seq 20); do printf '乾隆年間他們%.0s\n' $(seq 1000); done > big-piece.txt
+  for _ in $(seq 52); do cat big-piece.txt; done > big-input.txt; rm big-piece.txt
+  conv big-input.txt > big-new.txt
+  printf 'old' > killed.txt
+  torn=0
+  for delay in 0.001 0.005 0.01 0.02 0.03 0.04 0.05 0.06 0.07 0.08 0.09 0.1 0.12 0.15; do
+    "$convert" --table "$table" -o killed.txt big-input.txt & pid=$!
+    sleep "$delay"; kill -KILL "$pid" 2> /dev/null; wait "$pid" 2> /dev/null
+    { [ "$(cat killed.txt)" = old ] || cmp -s killed.txt big-new.txt; } || torn=$((torn + 1))
+    printf 'old' > killed.txt
+  done
+  check "SIGKILL while writing: OUT whole every time, no temporary file" "0 " "$torn $(find . -name 'killed.txt.*')"
+else skip "SIGKILL while writing: the file system here has no unnamed files (O_TMPFILE)"; fi
+
+# A file size limit (ulimit -f) makes the write fail with EFBIG instead of
+# killing the program: the usual error, OUT kept, no temporary file.
+head -c $((1 << 20)) /dev/zero | tr '\0' x > mega.txt
+printf 'old' > limited.txt
+err=$( (ulimit -f 64; exec "$convert" --table "$table" -o limited.txt mega.txt) 2>&1 ); rc=$?
+check "-o past ulimit -f" "1 fanjian-convert: limited.txt: File too large old " \
+  "$rc $err $(cat limited.txt) $(find . -name 'limited.txt.*')"
 
 # Long OUT names: the temporary name is cut to fit the folder's limit.
 for name in "$(printf 'n%.0s' $(seq 246)).txt" "$(printf 'n%.0s' $(seq 251)).txt" "$(printf '國%.0s' $(seq 85))"; do
