@@ -4,9 +4,11 @@
 #include "engine/table_encoding.h"
 #include "engine/utf8.h"
 #include "platform/file_system.h"
+#include "platform/system_text.h"
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace fanjian {
 
@@ -18,7 +20,14 @@ std::size_t FindSeparator(std::string_view line) {
 }
 
 void THashedStringList::LoadFromFile(const std::string& path) {
-  SetFileText(platform::ReadRegularFile(platform::PathFromText(path)), path);
+  const platform::Path file = platform::PathFromText(path);
+  std::string bytes = platform::ReadRegularFile(file);
+  try {
+    SetFileText(std::move(bytes), path);
+  } catch (const std::bad_alloc&) {
+    // Too large a table: the message names it.
+    platform::ThrowReadError(file, "Out of memory");
+  }
 }
 
 void THashedStringList::SetFileText(std::string bytes, std::string_view name) {

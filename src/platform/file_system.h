@@ -81,10 +81,13 @@ std::vector<Path> SystemDataFolders();
 // without extracting it runs; always false on POSIX.
 bool InTemporaryFolder(const Path& path);
 
-// The whole content of a regular file, opened read-only. Never blocks on
-// what is no regular file (FIFO, device, socket): that is an open error.
-// Throws EFOpenError when the file cannot be opened, EReadError when it
-// cannot be read to its end.
+// The text of a regular file, opened read-only: its bytes up to where the
+// text ends (FindTextEnd in text_end.h: the first zero byte), however large
+// the file is. A file that changes while it is read is read again. Never
+// blocks on what is no regular file (FIFO, device, socket): that is an open
+// error. Throws EFOpenError when the file cannot be opened, EReadError
+// naming it when it cannot be read to its end, when memory runs out, or
+// when it keeps changing.
 std::string ReadRegularFile(const Path& path);
 
 }  // namespace fanjian::platform

@@ -549,9 +549,16 @@ fi
 # Out of memory; and memory stays bounded whatever the values' sizes: a
 # 4 MB value matched 100 times in 300 bytes gives 400 MB of output.
 if ! sanitized; then
-  truncate -s 2G huge-table.txt
-  err=$( (ulimit -v 1000000; exec "$convert" --table huge-table.txt a.txt) 2>&1 ); rc=$?
-  check "out of memory" "1 fanjian-convert: Out of memory" "$rc $err"
+  # A table's text ends at its first zero byte: 2 GB that are one entry and
+  # then zeros are read in a moment, in little memory.
+  printf '乾=干' | iconv -f UTF-8 -t GBK > zero-table.txt; truncate -s 2G zero-table.txt
+  out=$( (ulimit -v 300000; exec "$convert" --table zero-table.txt a.txt) 2>&1 ); rc=$?
+  check "a table of one entry and 2 GB of zeros" "0 干" "$rc $out"
+  # A table larger than memory: the message names it.
+  head -c $((400 << 20)) /dev/zero | tr '\0' x > huge-table.txt
+  err=$( (ulimit -v 300000; exec "$convert" --table huge-table.txt a.txt) 2>&1 ); rc=$?
+  check "out of memory" "1 fanjian-convert: Cannot read file \"$work/huge-table.txt\". Out of memory" "$rc $err"
+  rm huge-table.txt zero-table.txt
   limit="ulimit -v 400000"
 else skip "out of memory, bounded memory: a sanitizer cannot run under ulimit -v"; limit=:; fi
 { gbk '們='; head -c $((4 << 20)) /dev/zero | tr '\0' v; } > long-value.txt
@@ -560,6 +567,29 @@ out=$( ($limit; exec "$convert" --table long-value.txt matches.txt) | wc -c ); r
 check "a long value matched 100 times, in bounded memory" "0 $((100 << 22))" "$rc $out"
 
 fi
+
+# A table rewritten in place while it is read is read again, and never used
+# half-read: each run gives the last entry of one whole table, or says the
+# table keeps changing.
+for value in 甲 乙; do
+  { for i in $(seq 30000); do printf 'K%d=V\r\n' "$i"; done; gbk "乾=$value"; printf '\r\n'; } > "changing-$value.txt"
+done
+cp changing-甲.txt changing.txt
+(while :; do cat changing-甲.txt > changing.txt; cat changing-乙.txt > changing.txt; done) & writer=$!
+outcomes=""
+for _ in $(seq 20); do
+  out=$(printf '乾' | "$convert" --table changing.txt 2>&1)
+  case "$out" in
+    甲|乙) outcomes="$outcomes whole" ;;
+    "fanjian-convert: Cannot read file \"$(shown_folder "$work/")changing.txt\". It kept changing while it was read")
+      outcomes="$outcomes changing" ;;
+    *) outcomes="$outcomes [$out]" ;;
+  esac
+done
+kill "$writer"; wait "$writer" 2> /dev/null
+check "a table that changes while it is read: whole or reported" "" "$(tr ' ' '\n' <<< "$outcomes" | grep -v '^whole$\|^changing$\|^$')"
+out=$(printf '乾' | "$convert" --table changing.txt 2>&1)
+check "a table that has stopped changing" yes "$(case "$out" in 甲|乙) echo yes ;; *) echo "$out" ;; esac)"
 
 # A slow pipe is converted line by line: each line is written when the
 # input waits for the next.

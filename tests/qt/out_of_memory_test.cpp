@@ -1,6 +1,6 @@
 // Running out of memory inside a command: the allocation fails in the real
-// Ctrl+T path, the command ends, the error box says "Out of memory", and the
-// window goes on. The failure is injected by this program's own global
+// Ctrl+T path, the command ends, the error box says "Out of memory" (naming
+// the table when it was being read), and the window goes on. The failure is injected by this program's own global
 // operator new, which fails one large allocation once armed.
 
 #include "qt/application.h"
@@ -53,11 +53,27 @@ class OutOfMemoryTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void ctrlTShowsOutOfMemoryAndTheWindowGoesOn() {
-    FormFixture f;
+  // Memory runs out while the table is read: the error box names the table.
+  void ctrlTShowsOutOfMemoryAndTheWindowGoesOn_data() {
+    QTest::addColumn<bool>("large_table");
+    QTest::addColumn<bool>("names_the_table");
     // A table of 3 MB: loading it takes blocks of more than 1 MB.
-    f.writeTable(QStringLiteral("乾=干\r\n") + QStringLiteral("丁丁=丁\r\n").repeated(300'000));
-    f.memo().setPlainText(QStringLiteral("乾"));
+    QTest::newRow("while the table is read") << true << true;
+    // A small table and a text of 2 MB: the text takes them.
+    QTest::newRow("while the text is converted") << false << false;
+  }
+  void ctrlTShowsOutOfMemoryAndTheWindowGoesOn() {
+    QFETCH(bool, large_table);
+    QFETCH(bool, names_the_table);
+    FormFixture f;
+    if (large_table) {
+      f.writeTable(QStringLiteral("乾=干\r\n") + QStringLiteral("丁丁=丁\r\n").repeated(300'000));
+      f.memo().setPlainText(QStringLiteral("乾"));
+    } else {
+      f.writeTable(QStringLiteral("乾=干\r\n"));
+      f.memo().setPlainText(QStringLiteral("乾").repeated(1'000'000));
+    }
+    const QString text = f.memo().text();
 
     fail_from = 1 << 20;
     SeenBox box = MeetMessageBox([&] { f.press(Qt::Key_T, Qt::ControlModifier); });
@@ -67,11 +83,13 @@ class OutOfMemoryTest : public QObject {
     QVERIFY(box.shown);
     QCOMPARE(box.caption, Application::instance()->title());
     QCOMPARE(box.icon, QMessageBox::Critical);
-    QCOMPARE(box.text, QStringLiteral("Out of memory."));
-    QCOMPARE(f.memo().text(), QStringLiteral("乾"));
+    const QString table = QString::fromStdString(f.directory()) + QStringLiteral("Big5_GB.txt");
+    QCOMPARE(box.text, names_the_table ? QStringLiteral("Cannot read file \"%1\". Out of memory.").arg(table)
+                                       : QStringLiteral("Out of memory."));
+    QCOMPARE(f.memo().text(), text);
 
     f.press(Qt::Key_T, Qt::ControlModifier);
-    QCOMPARE(f.memo().text(), QStringLiteral("干"));
+    QCOMPARE(f.memo().text(), QString(text).replace(QStringLiteral("乾"), QStringLiteral("干")));
   }
 };
 

@@ -4,17 +4,21 @@
 #include "platform/system_text.h"
 #include "platform/posix/error_text.h"
 #include "platform/posix/file_descriptor.h"
+#include "platform/text_end.h"
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <stdexcept>
 
 namespace fanjian::platform {
@@ -23,6 +27,58 @@ namespace {
 struct DirCloser {
   void operator()(DIR* dir) const { ::closedir(dir); }
 };
+
+// How often a table that changes while it is read is read.
+constexpr int kReadAttempts = 5;
+
+// A file's stamp, to tell whether it changed: its size, the times of its
+// last change of content and of state.
+bool SameStamp(const struct stat& a, const struct stat& b) {
+  return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+         a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// True when the file was changed so shortly before `started` that a
+// change during the read may have left its times as they were: file
+// times follow a clock that moves in ticks of a few milliseconds.
+bool ChangedJustBefore(const struct stat& info, const timespec& started) {
+  constexpr long long kTickNanoseconds = 50'000'000;
+  const long long changed = static_cast<long long>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+  const long long start = static_cast<long long>(started.tv_sec) * 1'000'000'000 + started.tv_nsec;
+  return changed >= start - kTickNanoseconds;
+}
+
+// The file's text from its start: up to its end or where the text ends
+// (FindTextEnd), however large the file says it is. The buffer grows as
+// the bytes come, so that a file of zeros costs no memory of its size.
+std::string ReadText(int fd, const Path& path, off_t size) {
+  constexpr std::size_t kFirstBlock = 1 << 20;
+  const std::size_t expected = static_cast<std::size_t>(size > 0 ? size : 0) + 1;
+  std::string bytes(std::min(expected, kFirstBlock), '\0');
+  std::size_t filled = 0;
+  for (;;) {
+    if (filled == bytes.size()) {
+      // Up to the size the file had, in steps that double, then doubling.
+      std::size_t next = bytes.size() * 2;
+      if (bytes.size() < expected) next = std::min(next, expected);
+      bytes.resize(next);
+    }
+    const ssize_t got = ::pread(fd, bytes.data() + filled, bytes.size() - filled, static_cast<off_t>(filled));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      ThrowReadError(path, ErrorText(errno));
+    }
+    if (got == 0) break;
+    const std::size_t end = FindTextEnd(std::string_view(bytes.data(), filled + static_cast<std::size_t>(got)), filled);
+    filled += static_cast<std::size_t>(got);
+    if (end != std::string_view::npos) {
+      filled = end;
+      break;
+    }
+  }
+  bytes.resize(filled);
+  return bytes;
+}
 
 }  // namespace
 
@@ -159,22 +215,31 @@ std::string ReadRegularFile(const Path& path) {
   if (::fstat(file.get(), &info) != 0) ThrowOpenError(path, ErrorText(errno));
   if (!S_ISREG(info.st_mode)) ThrowOpenError(path, "Not a regular file");
 
-  // One byte more than the size, so that the read which finds the end needs
-  // no new buffer; the file may still have grown meanwhile.
-  std::string bytes(static_cast<std::size_t>(info.st_size) + 1, '\0');
-  std::size_t filled = 0;
-  for (;;) {
-    if (filled == bytes.size()) bytes.resize(bytes.size() * 2);
-    ssize_t got = ::read(file.get(), bytes.data() + filled, bytes.size() - filled);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      ThrowReadError(path, ErrorText(errno));
+  // A file that changes while it is read (rewritten in place) is read
+  // again until a read sees it unchanged. One changed in the clock tick
+  // before the read began may change again unseen: two reads that agree
+  // take its place.
+  std::string previous;
+  for (int attempt = 1;; ++attempt) {
+    timespec started {};
+    ::clock_gettime(CLOCK_REALTIME, &started);
+    std::string text;
+    try {
+      text = ReadText(file.get(), path, info.st_size);
+    } catch (const std::bad_alloc&) {
+      ThrowReadError(path, "Out of memory");
     }
-    if (got == 0) break;
-    filled += static_cast<std::size_t>(got);
+    struct stat after {};
+    if (::fstat(file.get(), &after) != 0) ThrowReadError(path, ErrorText(errno));
+    if (SameStamp(info, after)) {
+      if (!ChangedJustBefore(after, started) || (attempt > 1 && text == previous)) return text;
+      previous = std::move(text);
+    }
+    if (attempt == kReadAttempts) ThrowReadError(path, "It kept changing while it was read");
+    info = after;
+    const timespec pause{0, 20'000'000L * attempt};
+    ::nanosleep(&pause, nullptr);
   }
-  bytes.resize(filled);
-  return bytes;
 }
 
 }  // namespace fanjian::platform

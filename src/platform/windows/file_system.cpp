@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/system_text.h"
+#include "platform/text_end.h"
 #include "platform/windows/handle.h"
 #include "platform/windows/system_path.h"
 #include "platform/windows/wide_text.h"
@@ -9,7 +10,8 @@
 #include <windows.h>
 
 #include <algorithm>
-
+#include <cstdint>
+#include <new>
 #include <stdexcept>
 
 namespace fanjian::platform {
@@ -56,6 +58,60 @@ DWORD TargetAttributes(const Path& path) {
   BY_HANDLE_FILE_INFORMATION info{};
   if (!::GetFileInformationByHandle(target.get(), &info)) return INVALID_FILE_ATTRIBUTES;
   return info.dwFileAttributes;
+}
+
+// How often a table that changes while it is read is read.
+constexpr int kReadAttempts = 5;
+
+std::uint64_t Ticks(const FILETIME& time) {
+  return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+// A file's stamp, to tell whether it changed: its size and last write time.
+bool SameStamp(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
+  return a.nFileSizeHigh == b.nFileSizeHigh && a.nFileSizeLow == b.nFileSizeLow &&
+         Ticks(a.ftLastWriteTime) == Ticks(b.ftLastWriteTime);
+}
+
+// True when the file was written so shortly before `started` that a write
+// during the read may have left its time as it was (file times move in
+// ticks of the system clock).
+bool ChangedJustBefore(const BY_HANDLE_FILE_INFORMATION& info, const FILETIME& started) {
+  constexpr std::uint64_t kTick = 500'000;  // 50 ms in units of 100 ns
+  return Ticks(info.ftLastWriteTime) + kTick >= Ticks(started);
+}
+
+// The file's text from its start: up to its end or where the text ends
+// (FindTextEnd), however large the file says it is. The buffer grows as
+// the bytes come, so that a file of zeros costs no memory of its size.
+std::string ReadText(HANDLE file, const Path& path, std::uint64_t size) {
+  constexpr std::size_t kFirstBlock = 1 << 20;
+  const std::size_t expected = static_cast<std::size_t>(size) + 1;
+  std::string bytes(std::min(expected, kFirstBlock), '\0');
+  std::size_t filled = 0;
+  LARGE_INTEGER start{};
+  if (!::SetFilePointerEx(file, start, nullptr, FILE_BEGIN)) ThrowReadError(path, SystemErrorText(::GetLastError()));
+  for (;;) {
+    if (filled == bytes.size()) {
+      std::size_t next = bytes.size() * 2;
+      if (bytes.size() < expected) next = std::min(next, expected);
+      bytes.resize(next);
+    }
+    const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - filled, 1u << 30));
+    DWORD got = 0;
+    if (!::ReadFile(file, bytes.data() + filled, wanted, &got, nullptr)) {
+      ThrowReadError(path, SystemErrorText(::GetLastError()));
+    }
+    if (got == 0) break;
+    const std::size_t end = FindTextEnd(std::string_view(bytes.data(), filled + got), filled);
+    filled += got;
+    if (end != std::string_view::npos) {
+      filled = end;
+      break;
+    }
+  }
+  bytes.resize(filled);
+  return bytes;
 }
 
 }  // namespace
@@ -196,23 +252,32 @@ std::string ReadRegularFile(const Path& path) {
   if (!file.valid()) ThrowOpenError(path, SystemErrorText(::GetLastError()));
   // A pipe or a device would block or never end: only disk files are read.
   if (::GetFileType(file.get()) != FILE_TYPE_DISK) ThrowOpenError(path, "Not a regular file");
-  LARGE_INTEGER size{};
-  if (!::GetFileSizeEx(file.get(), &size)) ThrowReadError(path, SystemErrorText(::GetLastError()));
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(file.get(), &info)) ThrowReadError(path, SystemErrorText(::GetLastError()));
 
-  // One byte more than the size, so that the read which finds the end needs
-  // no new buffer; the file may still have grown meanwhile.
-  std::string bytes(static_cast<std::size_t>(size.QuadPart) + 1, '\0');
-  std::size_t filled = 0;
-  for (;;) {
-    if (filled == bytes.size()) bytes.resize(bytes.size() * 2);
-    const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - filled, 1u << 30));
-    DWORD got = 0;
-    if (!::ReadFile(file.get(), bytes.data() + filled, wanted, &got, nullptr)) ThrowReadError(path, SystemErrorText(::GetLastError()));
-    if (got == 0) break;
-    filled += got;
+  // A file that changes while it is read (rewritten in place by a program
+  // that shares it) is read again until a read sees it unchanged; one
+  // changed just before the read began takes two reads that agree.
+  std::string previous;
+  for (int attempt = 1;; ++attempt) {
+    FILETIME started{};
+    ::GetSystemTimeAsFileTime(&started);
+    std::string text;
+    try {
+      text = ReadText(file.get(), path, (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+    } catch (const std::bad_alloc&) {
+      ThrowReadError(path, "Out of memory");
+    }
+    BY_HANDLE_FILE_INFORMATION after{};
+    if (!::GetFileInformationByHandle(file.get(), &after)) ThrowReadError(path, SystemErrorText(::GetLastError()));
+    if (SameStamp(info, after)) {
+      if (!ChangedJustBefore(after, started) || (attempt > 1 && text == previous)) return text;
+      previous = std::move(text);
+    }
+    if (attempt == kReadAttempts) ThrowReadError(path, "It kept changing while it was read");
+    info = after;
+    ::Sleep(static_cast<DWORD>(20 * attempt));
   }
-  bytes.resize(filled);
-  return bytes;
 }
 
 }  // namespace fanjian::platform
