@@ -33,7 +33,12 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show_command) {
     form.Show(show_command);
     if (const std::vector<std::u16string> files = CommandLineFiles(); !files.empty()) form.ListFiles(files);
     MSG message{};
-    while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
+    // Only WM_QUIT (0) ends the loop. -1 is a failure to get a message (seen
+    // after a drop of some 30,000 files), not the end: the window goes on.
+    for (;;) {
+      const BOOL got = ::GetMessageW(&message, nullptr, 0, 0);
+      if (got == 0) break;
+      if (got == -1) continue;
       if (form.IsShortCut(message)) continue;
       ::TranslateMessage(&message);
       ::DispatchMessageW(&message);

@@ -99,6 +99,19 @@ out=$(printf '乾間們年隆' | convert --table "$work/mixed.txt"); rc=$?
 if [ -n "$wine" ]; then undecodable="?"; else undecodable=$'\uFFFD'; fi
 check "table with every line break, stray lead bytes and a zero byte" "干间${undecodable}们年龙" "$out"
 check "table with every line break exit" 0 "$rc"
+# A lead byte in a value followed by a byte that cannot end a GBK character:
+# the lead byte decodes as above, and that byte is kept, decoded on its own.
+# Case: the value's bytes (printf), what follows the lead byte's character.
+while IFS='|' read -r value rest; do
+  { gbk '乾='; printf "$value\r\n"; } > "$work/lead-value.txt"
+  check "a value with a stray lead byte: $value" "${undecodable}$(printf "$rest")" "$(printf '乾' | convert --table "$work/lead-value.txt")"
+done <<'CASES'
+\x811x|1x
+\xA1 y| y
+\xFE!z|!z
+\x81\x7Fx|\x7Fx
+\x81|
+CASES
 mkdir "$work/繁 简 表"; cp "$work/table.txt" "$work/繁 简 表/Big5_GB.txt"
 out=$(printf '乾隆年間' | convert --table "$work/繁 简 表/Big5_GB.txt"); rc=$?
 check "table in a Chinese folder with spaces" "乾隆年间" "$out"

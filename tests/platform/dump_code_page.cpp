@@ -2,7 +2,9 @@
 // two backends can be compared line by line (scripts/compare-code-pages):
 //   F unit form        the form of each UTF-16 code unit, encoded alone
 //   U unit form        that form upper-cased as table names are
-//   D bytes units      each single byte and each lead byte + second byte, decoded
+//   D bytes units      each single byte, and each lead byte followed by each
+//                      byte 0x01-0xFF and 'x', decoded (a byte that makes no
+//                      pair with the lead byte must stay)
 #include "engine/code_page.h"
 
 #include <cstdio>
@@ -21,8 +23,8 @@ int main() {
   };
   for (unsigned byte = 0; byte < 0x100; ++byte) decode(std::string(1, static_cast<char>(byte)));
   for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
-    for (unsigned second = 0x40; second <= 0xFE; ++second) {
-      decode(std::string{static_cast<char>(lead), static_cast<char>(second)});
+    for (unsigned second = 0x01; second <= 0xFF; ++second) {
+      decode(std::string{static_cast<char>(lead), static_cast<char>(second), 'x'});
     }
   }
   return 0;

@@ -4,10 +4,14 @@
 // another process; it is also the ordinary window that the always-on-top
 // window must stay above. It offers a copy or a link, or with --move-only a
 // move alone (as a source that deletes its files after the drop would).
-// Usage: drag_source [--title TITLE] [--geometry X,Y,WIDTH,HEIGHT] [--move-only] [FILE...]
+// --files-from LIST adds the files that LIST names, one a line (for drops of
+// more files than a command line holds).
+// Usage: drag_source [--title TITLE] [--geometry X,Y,WIDTH,HEIGHT] [--move-only]
+//                    [--files-from LIST] [FILE...]
 
 #include <QApplication>
 #include <QDrag>
+#include <QFile>
 #include <QList>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -63,6 +67,15 @@ int main(int argc, char** argv) {
       geometry = QRect(parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), parts[3].toInt());
     } else if (arguments[i] == u"--move-only") {
       actions = Qt::MoveAction;
+    } else if (arguments[i] == u"--files-from" && i + 1 < arguments.size()) {
+      QFile list(arguments[++i]);
+      if (!list.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "drag_source: cannot read %s\n", qPrintable(list.fileName()));
+        return 2;
+      }
+      for (const QByteArray& line : list.readAll().split('\n')) {
+        if (!line.isEmpty()) urls.append(QUrl::fromLocalFile(QFile::decodeName(line)));
+      }
     } else {
       urls.append(QUrl::fromLocalFile(arguments[i]));
     }

@@ -231,6 +231,42 @@ xdotool windowactivate --sync "$window" 2> /dev/null; sleep 0.3
 xdotool key --clearmodifiers x
 check "drop: the names, the caret after the last" $'a.txt\n淺 ö.txt\nfolder\n深.txt\nx' "$(copy_text)"
 
+# A drop of 30,000 files: the program goes on, and its text is never lost.
+# Wine may fail to hand so large a drop over (GetMessage then fails once):
+# the window then keeps its text and caption; otherwise it lists every name.
+paste_text "before the drop"
+mkdir "$work/many"
+(cd "$work/many" && seq -f '%05g.txt' 30000 | xargs touch)
+seq -f "$work/many/%05g.txt" 30000 > "$work/many.list"
+"$drag_source" --title "many files" --geometry 600,460,320,240 --files-from "$work/many.list" > "$work/drag-many.log" 2>&1 &
+pids+=("$!")
+many=$(timeout 20 xdotool search --sync --onlyvisible --name '^many files$' | head -1)
+read -r ox oy ow oh < <(geometry "$many")
+read -r wx wy ww wh < <(geometry "$window")
+from_x=$((ox + ow / 2)) from_y=$((oy + oh / 2)) to_x=$((wx + ww / 2)) to_y=$((wy + wh / 2))
+moves=(mousemove --sync "$from_x" "$from_y" sleep 0.3 mousedown 1 sleep 0.3)
+for step in 1 2 3 4 5; do
+  moves+=(mousemove $((from_x + (to_x - from_x) * step / 5)) $((from_y + (to_y - from_y) * step / 5)) sleep 0.3)
+done
+moves+=(mousemove $((to_x + 3)) $((to_y + 3)) sleep 0.3 mouseup 1)
+xdotool "${moves[@]}"
+wait_for 60 grep -q "drag ended" "$work/drag-many.log"
+caption_is() { [ "$(window_name "$window")" = "$1" ]; }
+wait_for 30 caption_is 30000
+check "drop of 30,000 files: the program goes on" yes "$(kill -0 "$pid" 2> /dev/null && echo yes)"
+xdotool windowactivate --sync "$window" 2> /dev/null; sleep 0.3
+listed=$(copy_text)
+if caption_is 30000; then
+  check "drop of 30,000 files: every name listed" "30000 00001.txt 30000.txt" \
+    "$(printf '%s\n' "$listed" | grep -c '\.txt$') $(printf '%s\n' "$listed" | head -1) $(printf '%s\n' "$listed" | grep '\.txt$' | tail -1)"
+else
+  echo "drop of 30,000 files: Wine did not hand the drop over"
+  check "drop of 30,000 files not handed over: text and caption kept" "before the drop|4" "$listed|$(window_name "$window")"
+fi
+xdotool key --clearmodifiers ctrl+a
+paste_text "after the drop"
+check "drop of 30,000 files: the window still takes text" "after the drop" "$(copy_text)"
+
 # Closing with the window manager ends the program with status 0.
 wmctrl -i -c "$window"
 wait_for 20 sh -c "! kill -0 $pid 2> /dev/null"

@@ -14,6 +14,31 @@ namespace {
 
 constexpr UINT kCodePage = 936;
 
+// The bytes that can follow a lead byte in GBK.
+bool IsSecondByte(unsigned char byte) { return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFE); }
+
+// Appends `ansi` decoded by MultiByteToWideChar to `wide`.
+void DecodeRun(std::string_view ansi, std::u16string& wide) {
+  // MultiByteToWideChar takes an int length: longer text goes in pieces that
+  // never end between the two bytes of a character.
+  constexpr std::size_t kPiece = 1 << 28;
+  while (!ansi.empty()) {
+    std::size_t end = std::min(ansi.size(), kPiece);
+    if (end < ansi.size()) {
+      std::size_t lead_run = 0;
+      while (lead_run < end && ::IsDBCSLeadByteEx(kCodePage, static_cast<BYTE>(ansi[end - lead_run - 1]))) ++lead_run;
+      if (lead_run % 2 == 1) --end;  // the piece would end with a lead byte
+    }
+    const int length = static_cast<int>(end);
+    const int units = ::MultiByteToWideChar(kCodePage, 0, ansi.data(), length, nullptr, 0);
+    if (units <= 0) throw std::runtime_error("Cannot decode GBK text");
+    const std::size_t start = wide.size();
+    wide.resize(start + static_cast<std::size_t>(units));
+    ::MultiByteToWideChar(kCodePage, 0, ansi.data(), length, reinterpret_cast<wchar_t*>(wide.data() + start), units);
+    ansi.remove_prefix(end);
+  }
+}
+
 }  // namespace
 
 UnitForms EncodeEveryUnit() {
@@ -53,26 +78,25 @@ std::array<bool, 256> LeadBytes() {
 }
 
 std::u16string Decode(std::string_view ansi) {
+  // A lead byte followed by a byte that cannot end a GBK character (or by
+  // nothing) gives the default character, and the byte after it is decoded
+  // on its own, as ICU does on Linux. MultiByteToWideChar would swallow that
+  // byte: the text goes to it in runs that end after each such lead byte.
+  static const std::array<bool, 256> lead = LeadBytes();
   std::u16string wide;
   wide.reserve(ansi.size());
-  // MultiByteToWideChar takes an int length: longer text goes in pieces that
-  // never end between the two bytes of a character.
-  constexpr std::size_t kPiece = 1 << 28;
-  while (!ansi.empty()) {
-    std::size_t end = std::min(ansi.size(), kPiece);
-    if (end < ansi.size()) {
-      std::size_t lead_run = 0;
-      while (lead_run < end && ::IsDBCSLeadByteEx(kCodePage, static_cast<BYTE>(ansi[end - lead_run - 1]))) ++lead_run;
-      if (lead_run % 2 == 1) --end;  // the piece would end with a lead byte
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < ansi.size();) {
+    if (!lead[static_cast<unsigned char>(ansi[i])]) {
+      ++i;
+    } else if (i + 1 < ansi.size() && IsSecondByte(static_cast<unsigned char>(ansi[i + 1]))) {
+      i += 2;
+    } else {
+      DecodeRun(ansi.substr(start, i + 1 - start), wide);
+      start = ++i;
     }
-    const int length = static_cast<int>(end);
-    const int units = ::MultiByteToWideChar(kCodePage, 0, ansi.data(), length, nullptr, 0);
-    if (units <= 0) throw std::runtime_error("Cannot decode GBK text");
-    const std::size_t start = wide.size();
-    wide.resize(start + static_cast<std::size_t>(units));
-    ::MultiByteToWideChar(kCodePage, 0, ansi.data(), length, reinterpret_cast<wchar_t*>(wide.data() + start), units);
-    ansi.remove_prefix(end);
   }
+  DecodeRun(ansi.substr(start), wide);
   return wide;
 }
 
