@@ -216,9 +216,10 @@ std::string ReadRegularFile(const Path& path) {
   if (!S_ISREG(info.st_mode)) ThrowOpenError(path, "Not a regular file");
 
   // A file that changes while it is read (rewritten in place) is read
-  // again until a read sees it unchanged. One changed in the clock tick
-  // before the read began may change again unseen: two reads that agree
-  // take its place.
+  // again until a read sees it unchanged. One changed just before the read
+  // began may be half-written, its writer about to go on (and file times
+  // move in ticks, so a change within one is unseen): it is read again after
+  // a pause, and two reads that agree take its place.
   std::string previous;
   for (int attempt = 1;; ++attempt) {
     timespec started {};

@@ -256,8 +256,10 @@ std::string ReadRegularFile(const Path& path) {
   if (!::GetFileInformationByHandle(file.get(), &info)) ThrowReadError(path, SystemErrorText(::GetLastError()));
 
   // A file that changes while it is read (rewritten in place by a program
-  // that shares it) is read again until a read sees it unchanged; one
-  // changed just before the read began takes two reads that agree.
+  // that shares it) is read again until a read sees it unchanged. One
+  // changed just before the read began may be half-written, its writer
+  // about to go on: it is read again after a pause, and two reads that
+  // agree take its place.
   std::string previous;
   for (int attempt = 1;; ++attempt) {
     FILETIME started{};
