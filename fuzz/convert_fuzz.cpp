@@ -14,7 +14,6 @@
 #include "fuzz_check.h"
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 
 namespace fanjian::fuzz {
@@ -113,10 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Now and then the whole command, with the table on disk.
   if ((input.flags & 0xF0) == 0xF0) {
     const std::string& folder = ScratchFolder();
-    {
-      std::ofstream out(folder + "Big5_GB.txt", std::ios::binary | std::ios::trunc);
-      out.write(input.table.data(), static_cast<std::streamsize>(input.table.size()));
-    }
+    WriteSettledFile(folder + "Big5_GB.txt", input.table);
     // The file is read in the encoding it is in: the command gives what the
     // table made from the same bytes gives, or refuses bytes that cannot
     // be decoded with their message.

@@ -1,6 +1,8 @@
 #include "fuzz_check.h"
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 
 namespace fanjian::fuzz {
 namespace {
@@ -23,6 +25,16 @@ struct Scratch {
 const std::string& ScratchFolder() {
   static Scratch scratch;
   return scratch.path;
+}
+
+void WriteSettledFile(const std::string& path, std::string_view bytes) {
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  std::error_code ignored;
+  std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1),
+                                   ignored);
 }
 
 }  // namespace fanjian::fuzz

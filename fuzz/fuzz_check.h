@@ -41,4 +41,9 @@ inline std::uint64_t HashBytes(std::string_view bytes) {
 // A folder of its own for this process, in the temporary folder, removed at exit.
 const std::string& ScratchFolder();
 
+// Writes `bytes` to the file `path`, dated a minute back: a table written
+// a moment ago may still be being written, and is read again after a pause;
+// this one is read at once.
+void WriteSettledFile(const std::string& path, std::string_view bytes);
+
 }  // namespace fanjian::fuzz

@@ -6,7 +6,6 @@
 #include "engine/table_encoding.h"
 #include "fuzz_check.h"
 
-#include <fstream>
 #include <map>
 
 namespace fanjian::fuzz {
@@ -67,10 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Now and then the same bytes through a file.
   if (random % 32 == 0) {
     const std::string path = ScratchFolder() + "table.txt";
-    {
-      std::ofstream out(path, std::ios::binary | std::ios::trunc);
-      out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    }
+    WriteSettledFile(path, text);
     THashedStringList loaded;
     if (TableEncodingOf(text) != TableEncoding::kGbk) {
       // A byte order mark, or UTF-8 that is not GBK: the file is read in

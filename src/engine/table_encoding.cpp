@@ -55,14 +55,20 @@ std::u16string DecodeUtf16(std::string_view bytes, bool little_endian, std::size
   std::u16string text;
   text.reserve(bytes.size() / 2);
   std::size_t pos = bom;
+  bool ended = false;  // by a zero code unit, which ends the text
   for (; pos + 1 < bytes.size(); pos += 2) {
     const auto first = static_cast<unsigned char>(bytes[pos]);
     const auto second = static_cast<unsigned char>(bytes[pos + 1]);
     const auto unit = static_cast<char16_t>(little_endian ? second << 8 | first : first << 8 | second);
-    if (unit == 0) return text;  // a zero code unit ends the text
+    if (unit == 0) {
+      ended = true;
+      break;
+    }
     text.push_back(unit);
   }
-  if (pos != bytes.size()) ThrowUndecodable(name, std::string("not valid ") + form + ": it has an odd number of bytes");
+  if (!ended && pos != bytes.size()) {
+    ThrowUndecodable(name, std::string("not valid ") + form + ": it has an odd number of bytes");
+  }
   // Every high surrogate has its low one, and every low one its high one.
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char16_t unit = text[i];

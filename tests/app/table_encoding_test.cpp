@@ -138,6 +138,8 @@ TEST(TableEncoding, AnUndecodableTableIsAnErrorThatSaysSo) {
       {"a lone high surrogate", "\xFF\xFE" + Utf16(u"a=", true) + "\x3D\xD8" + Utf16(u"b", true),
        "not valid UTF-16 LE at byte 6 (a lone surrogate)"},
       {"a lone low surrogate", "\xFE\xFF" + Utf16(u"a=", false) + "\xDC\x00"s, "not valid UTF-16 BE at byte 6 (a lone surrogate)"},
+      {"a lone surrogate before the zero code unit that ends the text",
+       "\xFF\xFE" + Utf16(u"a=", true) + "\x3D\xD8" + "\0\0b"s, "not valid UTF-16 LE at byte 6 (a lone surrogate)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
