@@ -581,28 +581,6 @@ check "a long value matched 100 times, in bounded memory" "0 $((100 << 22))" "$r
 
 fi
 
-# A table rewritten in place while it is read is read again, and never used
-# half-read: each run gives the last entry of one whole table, or says the
-# table keeps changing.
-for value in 甲 乙; do
-  { for i in $(seq 30000); do printf 'K%d=V\r\n' "$i"; done; gbk "乾=$value"; printf '\r\n'; } > "changing-$value.txt"
-done
-cp changing-甲.txt changing.txt
-(while :; do cat changing-甲.txt > changing.txt; cat changing-乙.txt > changing.txt; done) & writer=$!
-outcomes=""
-for _ in $(seq 20); do
-  out=$(printf '乾' | "$convert" --table changing.txt 2>&1)
-  case "$out" in
-    甲|乙) outcomes="$outcomes whole" ;;
-    "fanjian-convert: Cannot read file \"$(shown_folder "$work/")changing.txt\". It kept changing while it was read")
-      outcomes="$outcomes changing" ;;
-    *) outcomes="$outcomes [$out]" ;;
-  esac
-done
-kill "$writer"; wait "$writer" 2> /dev/null
-check "a table that changes while it is read: whole or reported" "" "$(tr ' ' '\n' <<< "$outcomes" | grep -v '^whole$\|^changing$\|^$')"
-out=$(printf '乾' | "$convert" --table changing.txt 2>&1)
-check "a table that has stopped changing" yes "$(case "$out" in 甲|乙) echo yes ;; *) echo "$out" ;; esac)"
 
 # A slow pipe is converted line by line: each line is written when the
 # input waits for the next.

@@ -38,14 +38,15 @@ bool SameStamp(const struct stat& a, const struct stat& b) {
          a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
 }
 
-// True when the file was changed so shortly before `started` that a
-// change during the read may have left its times as they were: file
-// times follow a clock that moves in ticks of a few milliseconds.
+// True when the file was changed so shortly before `started` that its
+// writer may not be done: a program that rewrites a file in place writes
+// it in pieces, and may be held up between them (file times also move in
+// ticks of a few milliseconds, so a change within one is unseen).
 bool ChangedJustBefore(const struct stat& info, const timespec& started) {
-  constexpr long long kTickNanoseconds = 50'000'000;
+  constexpr long long kSettleNanoseconds = 100'000'000;
   const long long changed = static_cast<long long>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
   const long long start = static_cast<long long>(started.tv_sec) * 1'000'000'000 + started.tv_nsec;
-  return changed >= start - kTickNanoseconds;
+  return changed >= start - kSettleNanoseconds;
 }
 
 // The file's text from its start: up to its end or where the text ends
@@ -217,10 +218,8 @@ std::string ReadRegularFile(const Path& path) {
 
   // A file that changes while it is read (rewritten in place) is read
   // again until a read sees it unchanged. One changed just before the read
-  // began may be half-written, its writer about to go on (and file times
-  // move in ticks, so a change within one is unseen): it is read again after
-  // a pause, and two reads that agree take its place.
-  std::string previous;
+  // began may be half-written, its writer about to go on: it is read again
+  // after pauses, until it has been left alone for a moment.
   for (int attempt = 1;; ++attempt) {
     timespec started {};
     ::clock_gettime(CLOCK_REALTIME, &started);
@@ -232,13 +231,10 @@ std::string ReadRegularFile(const Path& path) {
     }
     struct stat after {};
     if (::fstat(file.get(), &after) != 0) ThrowReadError(path, ErrorText(errno));
-    if (SameStamp(info, after)) {
-      if (!ChangedJustBefore(after, started) || (attempt > 1 && text == previous)) return text;
-      previous = std::move(text);
-    }
+    if (SameStamp(info, after) && !ChangedJustBefore(after, started)) return text;
     if (attempt == kReadAttempts) ThrowReadError(path, "It kept changing while it was read");
     info = after;
-    const timespec pause{0, 20'000'000L * attempt};
+    const timespec pause{0, 30'000'000L * attempt};
     ::nanosleep(&pause, nullptr);
   }
 }

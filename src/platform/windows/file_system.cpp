@@ -73,12 +73,13 @@ bool SameStamp(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMA
          Ticks(a.ftLastWriteTime) == Ticks(b.ftLastWriteTime);
 }
 
-// True when the file was written so shortly before `started` that a write
-// during the read may have left its time as it was (file times move in
+// True when the file was written so shortly before `started` that its
+// writer may not be done: a program that rewrites a file in place writes
+// it in pieces, and may be held up between them (file times also move in
 // ticks of the system clock).
 bool ChangedJustBefore(const BY_HANDLE_FILE_INFORMATION& info, const FILETIME& started) {
-  constexpr std::uint64_t kTick = 500'000;  // 50 ms in units of 100 ns
-  return Ticks(info.ftLastWriteTime) + kTick >= Ticks(started);
+  constexpr std::uint64_t kSettle = 1'000'000;  // 100 ms in units of 100 ns
+  return Ticks(info.ftLastWriteTime) + kSettle >= Ticks(started);
 }
 
 // The file's text from its start: up to its end or where the text ends
@@ -258,9 +259,8 @@ std::string ReadRegularFile(const Path& path) {
   // A file that changes while it is read (rewritten in place by a program
   // that shares it) is read again until a read sees it unchanged. One
   // changed just before the read began may be half-written, its writer
-  // about to go on: it is read again after a pause, and two reads that
-  // agree take its place.
-  std::string previous;
+  // about to go on: it is read again after pauses, until it has been left
+  // alone for a moment.
   for (int attempt = 1;; ++attempt) {
     FILETIME started{};
     ::GetSystemTimeAsFileTime(&started);
@@ -272,13 +272,10 @@ std::string ReadRegularFile(const Path& path) {
     }
     BY_HANDLE_FILE_INFORMATION after{};
     if (!::GetFileInformationByHandle(file.get(), &after)) ThrowReadError(path, SystemErrorText(::GetLastError()));
-    if (SameStamp(info, after)) {
-      if (!ChangedJustBefore(after, started) || (attempt > 1 && text == previous)) return text;
-      previous = std::move(text);
-    }
+    if (SameStamp(info, after) && !ChangedJustBefore(after, started)) return text;
     if (attempt == kReadAttempts) ThrowReadError(path, "It kept changing while it was read");
     info = after;
-    ::Sleep(static_cast<DWORD>(20 * attempt));
+    ::Sleep(static_cast<DWORD>(30 * attempt));
   }
 }
 
