@@ -12,7 +12,37 @@ void NameIndex::Reserve(std::size_t names) {
   int bits = kMinBits;
   // Keep the load at or below one half.
   while ((std::size_t{1} << bits) < names * 2) ++bits;
+  // The filter first, while the slots to fill it from are few.
+  const int pair_bits = PairBitsFor(names);
+  if (pair_bits > pair_bits_) ResizePairs(pair_bits);
   if ((std::size_t{1} << bits) > slots_.size()) Rehash(bits);
+}
+
+int NameIndex::PairBitsFor(std::size_t names) {
+  int bits = kMinPairBits;
+  while (bits < kMaxPairBits && (std::size_t{1} << bits) < names * kPairBitsPerName) ++bits;
+  return bits;
+}
+
+void NameIndex::ResizePairs(int bits) {
+  pair_bits_ = bits;
+  pair_shift_ = 64 - bits;
+  pairs_.assign((std::size_t{1} << bits) / 64, 0);
+  for (const Entry& entry : slots_) {
+    if (entry.key != 0) AddPair(entry.key, (64 - std::countl_zero(entry.key) + 7) / 8);
+  }
+}
+
+void NameIndex::AddPair(PackedKey key, int bytes) {
+  // The first two characters, split as GBK splits them: a lead byte and the
+  // byte after it are one.
+  const auto first = static_cast<std::uint8_t>(key >> (8 * (bytes - 1)));
+  const int first_length = IsLeadByte(first) ? 2 : 1;
+  if (bytes <= first_length) return;
+  const auto next = static_cast<std::uint8_t>(key >> (8 * (bytes - first_length - 1)));
+  const int pair_length = first_length + (IsLeadByte(next) && bytes >= first_length + 2 ? 2 : 1);
+  const std::size_t bit = PairBit(static_cast<std::uint32_t>(key >> (8 * (bytes - pair_length))));
+  pairs_[bit >> 6] |= std::uint64_t{1} << (bit & 63);
 }
 
 void NameIndex::Rehash(int bits) {
@@ -40,15 +70,7 @@ void NameIndex::InsertPacked(PackedKey key, int line) {
     const auto first = static_cast<std::uint8_t>(key >> (8 * (bytes - 1)));
     if (first_bytes_[first] == 0) first_byte_list_.push_back(first);
     first_bytes_[first] = 1;
-    // The first two characters, split as GBK splits them: a lead byte and
-    // the byte after it are one.
-    const int first_length = IsLeadByte(first) ? 2 : 1;
-    if (bytes > first_length) {
-      const auto next = static_cast<std::uint8_t>(key >> (8 * (bytes - first_length - 1)));
-      const int pair_length = first_length + (IsLeadByte(next) && bytes >= first_length + 2 ? 2 : 1);
-      const std::size_t bit = PairBit(static_cast<std::uint32_t>(key >> (8 * (bytes - pair_length))));
-      pairs_[bit >> 6] |= std::uint64_t{1} << (bit & 63);
-    }
+    AddPair(key, bytes);
   }
   std::size_t slot = Slot(key);
   while (slots_[slot].key != 0 && slots_[slot].key != key) slot = (slot + 1) & mask_;
@@ -60,6 +82,11 @@ void NameIndex::InsertPacked(PackedKey key, int line) {
     }
     slots_[slot].key = key;
     ++packed_count_;
+    // A table inserted without Reserve: the filter grows with it (now and
+    // then, filled anew from the names).
+    if (packed_count_ * kPairBitsPerName > (std::size_t{4} << pair_bits_) && pair_bits_ < kMaxPairBits) {
+      ResizePairs(PairBitsFor(packed_count_ * 2));
+    }
   }
   slots_[slot].line = line;
 }

@@ -80,8 +80,9 @@ class NameIndex {
 
   // False when no packed name of two characters or more begins with the
   // characters of the upper-cased forms `first` and `second`: then the only
-  // window from `first` on that can be found is `first` alone. (A filter of
-  // 64K bits: a large table fills it, and it then says true more often.)
+  // window from `first` on that can be found is `first` alone. A filter of
+  // one bit per pair, sized to the names (about 32 bits a name, at least
+  // 64K), so that it says true for few other pairs however large the table.
   bool MayBeginPair(PackedForm first, PackedForm second) const {
     const auto pair = static_cast<std::uint32_t>(first) << (second < 0x100 ? 8 : 16) | second;
     const std::size_t bit = PairBit(pair);
@@ -129,14 +130,18 @@ class NameIndex {
     }
   }
 
-  static std::size_t PairBit(std::uint32_t pair) {
-    return static_cast<std::size_t>((pair * 0x9E3779B97F4A7C15ULL) >> (64 - kPairBits));
+  std::size_t PairBit(std::uint32_t pair) const {
+    return static_cast<std::size_t>((pair * 0x9E3779B97F4A7C15ULL) >> pair_shift_);
   }
   std::size_t Slot(PackedKey key) const {
     return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> shift_);
   }
   void InsertPacked(PackedKey key, int line);
   void Rehash(int bits);
+  // The pair of the packed name `key` of `bytes` bytes into the filter.
+  void AddPair(PackedKey key, int bytes);
+  // Makes the filter 2^`bits` bits and fills it anew from the names.
+  void ResizePairs(int bits);
 
   // Capacity is a power of two with at least one empty slot, so probes end.
   static constexpr int kMinBits = 4;
@@ -151,8 +156,15 @@ class NameIndex {
   std::size_t packed_count_ = 0;
   std::vector<std::uint8_t> lengths_by_start_ = std::vector<std::uint8_t>(std::size_t{1} << 16, 0);
   std::vector<std::uint8_t> first_bytes_ = std::vector<std::uint8_t>(std::size_t{1} << 8, 0);
-  static constexpr int kPairBits = 16;
-  std::vector<std::uint64_t> pairs_ = std::vector<std::uint64_t>((std::size_t{1} << kPairBits) / 64, 0);
+  // The filter's size: 64K bits (8 KB, the fastest cache's share) up to 32M
+  // (4 MB); a name adds at most one pair.
+  static constexpr int kMinPairBits = 16;
+  static constexpr int kMaxPairBits = 25;
+  static constexpr std::size_t kPairBitsPerName = 32;
+  static int PairBitsFor(std::size_t names);
+  int pair_bits_ = kMinPairBits;
+  int pair_shift_ = 64 - kMinPairBits;
+  std::vector<std::uint64_t> pairs_ = std::vector<std::uint64_t>((std::size_t{1} << kMinPairBits) / 64, 0);
   std::vector<std::uint16_t> starts_;
   std::vector<std::uint8_t> first_byte_list_;
 

@@ -1,5 +1,6 @@
 #include "platform/errors.h"
 #include "engine/hashed_string_list.h"
+#include "engine/name_index.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +101,40 @@ TEST(HashedStringList, ManyNamesSurviveTheIndexGrowing) {
   THashedStringList table;
   table.SetText(text);
   for (int i = 0; i < 5000; i += 97) EXPECT_EQ(table.IndexOfName(std::string("K").append(std::to_string(i))), i);
+}
+
+// The filter of first pairs never says no to a pair that begins a name, and,
+// sized to the names, says yes to few others even for a table of 100,000
+// names: reserved ahead (as a loaded table is) or grown while names come.
+TEST(NameIndex, PairFilterKeepsEveryNamesPairAndRejectsMostOthersAtAnySize) {
+  // Names of two double-byte characters, lead bytes 0x81..0xFE and second
+  // bytes 0x40..0xFE: the pair of name i is (i / 190, i % 190) shifted into
+  // the GBK range; the pairs from `count` on begin no name.
+  auto form = [](std::size_t n) { return static_cast<PackedForm>((0x81 + n / 190) << 8 | (0x40 + n % 190)); };
+  auto pair = [&](std::size_t i) { return std::pair{form(i / 4000), form(i % 4000)}; };
+  auto name = [&](std::size_t i) {
+    const auto [first, second] = pair(i);
+    return std::string{static_cast<char>(first >> 8), static_cast<char>(first & 0xFF),
+                       static_cast<char>(second >> 8), static_cast<char>(second & 0xFF)};
+  };
+  for (const std::size_t count : {std::size_t{1000}, std::size_t{100'000}}) {
+    for (const bool reserved : {true, false}) {
+      NameIndex index;
+      if (reserved) index.Reserve(count);
+      for (std::size_t i = 0; i < count; ++i) index.Insert(name(i), static_cast<int>(i));
+      for (std::size_t i = 0; i < count; ++i) {
+        const auto [first, second] = pair(i);
+        ASSERT_TRUE(index.MayBeginPair(first, second)) << count << " names, name " << i;
+      }
+      std::size_t passed = 0;
+      constexpr std::size_t kOthers = 100'000;
+      for (std::size_t i = count; i < count + kOthers; ++i) {
+        const auto [first, second] = pair(i);
+        passed += index.MayBeginPair(first, second) ? 1 : 0;
+      }
+      EXPECT_LT(passed, kOthers / 20) << count << " names" << (reserved ? ", reserved" : ", grown");
+    }
+  }
 }
 
 TEST(LoadFromFile, ReadsTheWholeFile) {
