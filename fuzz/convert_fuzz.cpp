@@ -3,14 +3,18 @@
 //
 // Input: a flags byte, the table's length in two bytes (little-endian), the
 // table, and the text: UTF-16LE code units when flag 1 is set, else GBK.
-// Flags 0xF0 all set run the whole command with the table on disk.
+// Flags 0xF0 all set run the whole command with the table on disk. Text
+// without lone surrogates also goes through the stream converter as UTF-8,
+// in pieces of random lengths, the source waiting after some of them.
 
 #include "engine/code_page.h"
 #include "app/conversion_command.h"
 #include "engine/unicode_converter.h"
+#include "engine/convert_stream.h"
 #include "engine/convert_text.h"
 #include "engine/hashed_string_list.h"
 #include "engine/table_encoding.h"
+#include "engine/utf8.h"
 #include "fuzz_check.h"
 
 #include <algorithm>
@@ -72,6 +76,61 @@ std::u16string InPieces(std::u16string_view text, const THashedStringList& table
   return out;
 }
 
+bool WellFormed(std::u16string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool high = text[i] >= 0xD800 && text[i] <= 0xDBFF;
+    const bool low = text[i] >= 0xDC00 && text[i] <= 0xDFFF;
+    if (low) return false;
+    if (high) {
+      if (i + 1 == text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF) return false;
+      ++i;
+    }
+  }
+  return true;
+}
+
+std::string Utf8(std::u16string_view text) {
+  std::string bytes;
+  Utf8Encoder encoder;
+  encoder.Feed(text, bytes);
+  encoder.Finish(bytes);
+  return bytes;
+}
+
+// Reads of random lengths; after some of them the source has nothing more
+// at once (a slow pipe).
+class PieceSource : public ByteSource {
+ public:
+  PieceSource(std::string_view bytes, std::uint64_t& random) : bytes_(bytes), random_(random) {}
+  std::size_t Read(std::span<char> buffer) override {
+    std::size_t length = NextRandom(random_) % 4 == 0 ? NextRandom(random_) % 100 : NextRandom(random_) % 8;
+    length = std::min({length, buffer.size(), bytes_.size()});
+    if (length == 0) length = std::min(buffer.size(), bytes_.size());
+    std::copy_n(bytes_.data(), length, buffer.data());
+    bytes_.remove_prefix(length);
+    return length;
+  }
+  bool Ready() override { return NextRandom(random_) % 3 != 0; }
+
+ private:
+  std::string_view bytes_;
+  std::uint64_t& random_;
+};
+
+class StringSink : public ByteSink {
+ public:
+  void Write(std::string_view bytes) override { out += bytes; }
+  void Flush() override {}
+  std::string out;
+};
+
+std::string Streamed(std::string_view bytes, const THashedStringList& table, std::uint64_t& random) {
+  PieceSource source(bytes, random);
+  StringSink sink;
+  ConvertStream(source, table, sink);
+  return sink.out;
+}
+
 }  // namespace
 }  // namespace fanjian::fuzz
 
@@ -104,6 +163,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(whole == expected_wide);
   FUZZ_CHECK(ConvertText(text, table) == expected_ansi);
   FUZZ_CHECK(InPieces(text, table, random) == whole);
+  if (WellFormed(text)) {
+    const std::string utf8 = Utf8(text);
+    FUZZ_CHECK(Streamed(utf8, empty, random) == utf8);
+    FUZZ_CHECK(Streamed(utf8, table, random) == Utf8(whole));
+  }
 
   // No character that the table cannot touch is lost, added or moved.
   std::map<char16_t, bool> untouched;

@@ -26,7 +26,7 @@ int NameIndex::PairBitsFor(std::size_t names) {
 
 void NameIndex::ResizePairs(int bits) {
   pair_bits_ = bits;
-  pair_shift_ = 64 - bits;
+  pair_shift_ = 64 - (bits - 6);
   pairs_.assign((std::size_t{1} << bits) / 64, 0);
   for (const Entry& entry : slots_) {
     if (entry.key != 0) AddPair(entry.key, (64 - std::countl_zero(entry.key) + 7) / 8);
@@ -41,8 +41,8 @@ void NameIndex::AddPair(PackedKey key, int bytes) {
   if (bytes <= first_length) return;
   const auto next = static_cast<std::uint8_t>(key >> (8 * (bytes - first_length - 1)));
   const int pair_length = first_length + (IsLeadByte(next) && bytes >= first_length + 2 ? 2 : 1);
-  const std::size_t bit = PairBit(static_cast<std::uint32_t>(key >> (8 * (bytes - pair_length))));
-  pairs_[bit >> 6] |= std::uint64_t{1} << (bit & 63);
+  const PairBits bits = BitsOf(static_cast<std::uint32_t>(key >> (8 * (bytes - pair_length))));
+  pairs_[bits.word] |= bits.mask;
 }
 
 void NameIndex::Rehash(int bits) {

@@ -81,12 +81,13 @@ class NameIndex {
   // False when no packed name of two characters or more begins with the
   // characters of the upper-cased forms `first` and `second`: then the only
   // window from `first` on that can be found is `first` alone. A filter of
-  // one bit per pair, sized to the names (about 32 bits a name, at least
-  // 64K), so that it says true for few other pairs however large the table.
+  // three bits a pair in one 64-bit word (one look into memory), sized to
+  // the names (about 32 bits a name, at least 64K), so that it says true for
+  // few other pairs (well under 1 %) however large the table.
   bool MayBeginPair(PackedForm first, PackedForm second) const {
     const auto pair = static_cast<std::uint32_t>(first) << (second < 0x100 ? 8 : 16) | second;
-    const std::size_t bit = PairBit(pair);
-    return (pairs_[bit >> 6] >> (bit & 63) & 1) != 0;
+    const PairBits bits = BitsOf(pair);
+    return (pairs_[bits.word] & bits.mask) == bits.mask;
   }
 
   // The window of the double-byte `form` alone, if it is a name.
@@ -130,8 +131,17 @@ class NameIndex {
     }
   }
 
-  std::size_t PairBit(std::uint32_t pair) const {
-    return static_cast<std::size_t>((pair * 0x9E3779B97F4A7C15ULL) >> pair_shift_);
+  // A pair's word of the filter (the hash's top bits) and its three bits
+  // there (from its middle bits, which the word's choice leaves alone).
+  struct PairBits {
+    std::size_t word;
+    std::uint64_t mask;
+  };
+  PairBits BitsOf(std::uint32_t pair) const {
+    const std::uint64_t hash = pair * 0x9E3779B97F4A7C15ULL;
+    return {static_cast<std::size_t>(hash >> pair_shift_),
+            std::uint64_t{1} << (hash >> 20 & 63) | std::uint64_t{1} << (hash >> 26 & 63) |
+                std::uint64_t{1} << (hash >> 32 & 63)};
   }
   std::size_t Slot(PackedKey key) const {
     return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> shift_);
@@ -157,13 +167,14 @@ class NameIndex {
   std::vector<std::uint8_t> lengths_by_start_ = std::vector<std::uint8_t>(std::size_t{1} << 16, 0);
   std::vector<std::uint8_t> first_bytes_ = std::vector<std::uint8_t>(std::size_t{1} << 8, 0);
   // The filter's size: 64K bits (8 KB, the fastest cache's share) up to 32M
-  // (4 MB); a name adds at most one pair.
+  // (4 MB, 2^19 words: the word's bits stay above the hash's bit 38); a name
+  // adds at most one pair.
   static constexpr int kMinPairBits = 16;
   static constexpr int kMaxPairBits = 25;
   static constexpr std::size_t kPairBitsPerName = 32;
   static int PairBitsFor(std::size_t names);
   int pair_bits_ = kMinPairBits;
-  int pair_shift_ = 64 - kMinPairBits;
+  int pair_shift_ = 64 - (kMinPairBits - 6);
   std::vector<std::uint64_t> pairs_ = std::vector<std::uint64_t>((std::size_t{1} << kMinPairBits) / 64, 0);
   std::vector<std::uint16_t> starts_;
   std::vector<std::uint8_t> first_byte_list_;

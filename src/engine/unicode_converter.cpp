@@ -110,7 +110,7 @@ std::size_t UnicodeConverter::TakeFixed(std::u16string_view text, std::size_t po
   return pos;
 }
 
-std::size_t UnicodeConverter::Walk(std::u16string_view text, bool at_end, WideString& out) {
+std::size_t UnicodeConverter::Walk(std::u16string_view text, bool at_end, std::size_t fillers, WideString& out) {
   Output output(out);
   struct Sink {
     UnicodeConverter& converter;
@@ -122,7 +122,7 @@ std::size_t UnicodeConverter::Walk(std::u16string_view text, bool at_end, WideSt
     std::size_t TakeFixed(std::size_t pos, std::size_t end) { return converter.TakeFixed(text, pos, end, out); }
     void Missed(std::size_t pos) { out.Append(text.substr(pos, 1)); }
   } sink{*this, text, output};
-  return WalkText(text, at_end, FillerCount(length_), table_, sink);
+  return WalkText(text, at_end, fillers, table_, sink);
 }
 
 void UnicodeConverter::Feed(std::u16string_view text, WideString& out) {
@@ -133,7 +133,7 @@ void UnicodeConverter::Feed(std::u16string_view text, WideString& out) {
     const std::size_t kept = pending_.size();
     const std::size_t lent = std::min(text.size(), kWindow);
     pending_.append(text.substr(0, lent));
-    const std::size_t walked = Walk(pending_, false, out);
+    const std::size_t walked = Walk(pending_, false, 0, out);
     if (walked < kept) {  // too little new text: keep all of it
       pending_.erase(0, walked);
       return;
@@ -141,12 +141,12 @@ void UnicodeConverter::Feed(std::u16string_view text, WideString& out) {
     text.remove_prefix(walked - kept);
     pending_.clear();
   }
-  const std::size_t walked = Walk(text, false, out);
+  const std::size_t walked = Walk(text, false, 0, out);
   pending_.assign(text.substr(walked));
 }
 
 void UnicodeConverter::Finish(WideString& out) {
-  Walk(pending_, true, out);
+  Walk(pending_, true, FillerCount(length_), out);
   pending_.clear();
 }
 
@@ -155,7 +155,7 @@ WideString UnicodeConverter::ConvertAll(std::u16string_view text, const THashedS
   out.reserve(text.size());
   UnicodeConverter converter(table);
   converter.length_ = text.size();
-  converter.Walk(text, true, out);
+  converter.Walk(text, true, FillerCount(text.size()), out);
   return out;
 }
 

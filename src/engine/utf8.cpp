@@ -61,6 +61,21 @@ constexpr char32_t kReplacement = 0xFFFD;
 
 }  // namespace
 
+Utf8Sequence ReadUtf8Sequence(const unsigned char* bytes, std::size_t size) {
+  const unsigned char lead = bytes[0];
+  if (lead < 0x80) return {Utf8Sequence::kWhole, 1, lead};
+  const int length = SequenceLength(lead);
+  if (length == 0) return {Utf8Sequence::kInvalid, 0, 0};
+  char32_t cp = lead & (0xFF >> (length + 1));
+  for (int i = 1; i < length; ++i) {
+    if (static_cast<std::size_t>(i) >= size) return {Utf8Sequence::kCut, 0, 0};
+    const unsigned char byte = bytes[i];
+    if (i == 1 ? !ValidSecond(lead, byte) : (byte & 0xC0) != 0x80) return {Utf8Sequence::kInvalid, i, 0};
+    cp = cp << 6 | (byte & 0x3F);
+  }
+  return {Utf8Sequence::kWhole, length, cp};
+}
+
 // Decodes whole sequences from `pos`; stops at the end, at a cut sequence
 // (pos is left at its start) or at an invalid byte (false).
 bool Utf8Decoder::DecodeFrom(std::string_view bytes, std::size_t& pos, std::u16string& out) {

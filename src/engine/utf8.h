@@ -27,6 +27,16 @@ class Utf8Decoder {
   std::size_t error_offset_ = 0;
 };
 
+// The UTF-8 sequence at the start of some bytes: whole (its length and code
+// point), cut at their end (the bytes there are valid so far), or invalid
+// (`length` is then the offset of the first bad byte).
+struct Utf8Sequence {
+  enum Kind { kWhole, kCut, kInvalid } kind;
+  int length;
+  char32_t code_point;
+};
+Utf8Sequence ReadUtf8Sequence(const unsigned char* bytes, std::size_t size);
+
 // Appends `text` as UTF-8. A surrogate cut at the end of `text` is kept for
 // the next call; one without its partner is written as U+FFFD.
 class Utf8Encoder {
