@@ -7,6 +7,7 @@
 #include "win32/application.h"
 #include "win32/form_font.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -25,6 +26,10 @@ constexpr Action kActionList1[] = {
     {form::kActBig5GBShortCut, &TForm1::ActBig5GBExecute},
     {form::kActSelectAllShortCut, &TForm1::ActSelectAllExecute},
 };
+
+// The text box's own undo key, which the window takes while the texts from
+// before Ctrl+T steps can be given back.
+constexpr int kUndoShortCut = form::kCtrl | 'Z';
 
 int ShortCutOf(WPARAM key) {
   int value = static_cast<int>(key & 0xFF);
@@ -155,6 +160,14 @@ bool TForm1::IsShortCut(const MSG& message) {
   if (message.hwnd != handle_ && !::IsChild(handle_, message.hwnd)) return false;
   if (!::IsWindowEnabled(handle_)) return false;  // a message box is open
   const int shortcut = ShortCutOf(message.wParam);
+  if (shortcut == kUndoShortCut) {
+    if (!UndoChainGoesOn()) {
+      undo_chain_.clear();
+      return false;  // the text box's own
+    }
+    RunHandler(handle_, [this] { UndoConversion(); });
+    return true;
+  }
   for (const Action& action : kActionList1) {
     if (action.shortcut == shortcut) {
       RunHandler(handle_, [&] { (this->*action.execute)(); });
@@ -184,11 +197,48 @@ void TForm1::ActBig5GBExecute() {
     return;
   }
   if (!result.changed) return;  // caret, selection and undo stay
-  // Replacing the selection keeps the text box's own undo: Ctrl+Z brings the
-  // text before back.
+  // One transfer into the box (an undoable replacement of the whole text
+  // costs the EDIT control half as much again, and its undo as much once
+  // more); the text from before is kept for the Ctrl+Z that may follow.
   BusyCursor busy;
-  ::SendMessageW(Memo1, EM_SETSEL, 0, -1);
-  ::SendMessageW(Memo1, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(WideChars(result.text)));
+  if (!UndoChainGoesOn()) undo_chain_.clear();
+  const MemoView view = SaveMemoView();
+  undo_chain_.push_back({std::move(text), view});
+  SetMemoText(result.text, view);
+}
+
+bool TForm1::UndoChainGoesOn() const {
+  return !undo_chain_.empty() && ::SendMessageW(Memo1, EM_GETMODIFY, 0, 0) == 0;
+}
+
+void TForm1::UndoConversion() {
+  BusyCursor busy;
+  const Before before = std::move(undo_chain_.back());
+  undo_chain_.pop_back();
+  SetMemoText(before.text, before.view);
+}
+
+TForm1::MemoView TForm1::SaveMemoView() const {
+  MemoView view;
+  ::SendMessageW(Memo1, EM_GETSEL, reinterpret_cast<WPARAM>(&view.start), reinterpret_cast<LPARAM>(&view.end));
+  view.top_line = ::SendMessageW(Memo1, EM_GETFIRSTVISIBLELINE, 0, 0);
+  return view;
+}
+
+void TForm1::SetMemoText(const std::u16string& text, const MemoView& view) {
+  ::SetWindowTextW(Memo1, WideChars(text));
+  // Never between the halves of a surrogate pair, nor between CR and LF.
+  auto whole = [&](DWORD position) {
+    std::size_t at = std::min<std::size_t>(position, text.size());
+    if (at > 0 && at < text.size() && ((text[at] >= 0xDC00 && text[at] <= 0xDFFF && text[at - 1] >= 0xD800 &&
+                                        text[at - 1] <= 0xDBFF) ||
+                                       (text[at] == u'\n' && text[at - 1] == u'\r'))) {
+      --at;
+    }
+    return static_cast<WPARAM>(at);
+  };
+  ::SendMessageW(Memo1, EM_SETSEL, whole(view.start), static_cast<LPARAM>(whole(view.end)));
+  ::SendMessageW(Memo1, EM_LINESCROLL, 0, view.top_line);
 }
 
 void TForm1::WMDropFiles(HDROP drop) {
@@ -196,6 +246,7 @@ void TForm1::WMDropFiles(HDROP drop) {
     HDROP drop;
     ~Finish() { ::DragFinish(drop); }
   } finish{drop};
+  undo_chain_.clear();
   const UINT count = ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
   std::vector<std::u16string> paths;
   std::vector<wchar_t> path;

@@ -2,7 +2,10 @@
 // filled by a multi-line EDIT control (Memo1); its action list holds Ctrl+T
 // (ActBig5GB) and Ctrl+A (ActSelectAll), which the message loop offers every
 // key-down to before the EDIT control sees it; dropped files are listed by
-// name.
+// name. Ctrl+T fills the text box once with the result and keeps the text
+// from before it: Ctrl+Z right after one or more Ctrl+T gives back each
+// earlier text in turn, until typing or a drop ends that chain; other
+// Ctrl+Z are the text box's own.
 #pragma once
 
 #include <windows.h>
@@ -46,10 +49,33 @@ class TForm1 {
   void SetIcons(UINT dpi);
   std::u16string MemoText() const;
 
+  // The text box's selection and the line at its top.
+  struct MemoView {
+    DWORD start = 0;
+    DWORD end = 0;
+    LRESULT top_line = 0;
+  };
+  MemoView SaveMemoView() const;
+  // Fills the text box with `text` in one transfer and restores `view` as
+  // far as the text reaches. The box's own undo and its modified flag are
+  // cleared.
+  void SetMemoText(const std::u16string& text, const MemoView& view);
+  // Whether the texts from before the last Ctrl+T steps still lead to the
+  // box's text: nothing has been typed, pasted or dropped since.
+  bool UndoChainGoesOn() const;
+  // Ctrl+Z while the chain goes on: gives back the text from before its
+  // last Ctrl+T.
+  void UndoConversion();
+
   HWND handle_ = nullptr;
   HWND Memo1 = nullptr;
   HFONT font_ = nullptr;
   HICON icons_[2] = {};  // small, big
+  struct Before {
+    std::u16string text;
+    MemoView view;
+  };
+  std::vector<Before> undo_chain_;  // the text before each Ctrl+T, the last one last
 };
 
 }  // namespace fanjian::win32

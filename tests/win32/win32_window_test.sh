@@ -134,6 +134,39 @@ check "Ctrl+Z after Ctrl+T" $'乾隆年間\n他們很乾。ö😀' "$(copy_text)
 xdotool key --clearmodifiers ctrl+shift+t ctrl+alt+t
 check "Ctrl+Shift+T, Ctrl+Alt+T convert nothing" $'乾隆年間\n他們很乾。ö😀' "$(copy_text)"
 
+# Ctrl+Z right after n Ctrl+T gives back each earlier text in turn, down to
+# the original; typing or a drop ends that chain, and Ctrl+Z is then the
+# text box's own (after typing: it takes the typing back).
+table '乾清宮=乾清宫' '乾=干'
+paste_text '乾清宮'
+xdotool key --clearmodifiers ctrl+t
+check "undo chain: first Ctrl+T" "乾清宫" "$(copy_text)"
+xdotool key --clearmodifiers ctrl+t
+check "undo chain: second Ctrl+T" "干清宫" "$(copy_text)"
+xdotool key --clearmodifiers ctrl+z
+check "undo chain: first Ctrl+Z" "乾清宫" "$(copy_text)"
+xdotool key --clearmodifiers ctrl+z
+check "undo chain: second Ctrl+Z, the original" "乾清宮" "$(copy_text)"
+xdotool key --clearmodifiers ctrl+z
+check "undo chain: a third Ctrl+Z changes nothing" "乾清宮" "$(copy_text)"
+xdotool key --clearmodifiers ctrl+t ctrl+z ctrl+t ctrl+t
+check "undo chain: Ctrl+T after Ctrl+Z goes on" "干清宫" "$(copy_text)"
+xdotool key --clearmodifiers ctrl+z ctrl+z
+check "undo chain: back to the original again" "乾清宮" "$(copy_text)"
+xdotool key --clearmodifiers ctrl+t ctrl+t End y
+check "undo chain: typed after two Ctrl+T" "干清宫y" "$(copy_text)"
+xdotool key --clearmodifiers ctrl+z
+check "undo chain: after typing, Ctrl+Z takes the typing back" "干清宫" "$(copy_text)"
+xdotool key --clearmodifiers ctrl+z
+check "undo chain: and then gives it again (the box's one step)" "干清宫y" "$(copy_text)"
+# The caret and selection stay where they were.
+paste_text '乾清宮ab'
+xdotool key --clearmodifiers End Left Left ctrl+t x
+check "Ctrl+T keeps the caret" "乾清宫xab" "$(copy_text)"
+paste_text '乾清宫ab'
+xdotool key --clearmodifiers Home shift+Right ctrl+t ctrl+z x
+check "Ctrl+Z gives the selection back with the text" "x清宫ab" "$(copy_text)"
+
 # The table is read anew at each Ctrl+T.
 paste_text '乾坤'
 table '乾=干'
@@ -215,7 +248,11 @@ xdotool key --clearmodifiers ctrl+t
 check "Ctrl+T after the error" "干" "$(copy_text)"
 
 # A real drop from another program: four items, one named in Chinese with
-# a space and ö, one a folder, one at the end of a long path.
+# a space and ö, one a folder, one at the end of a long path. A Ctrl+T just
+# before it, whose text a Ctrl+Z after the drop must not bring back.
+paste_text '乾'
+xdotool key --clearmodifiers ctrl+t
+check "Ctrl+T before the drop" "干" "$(copy_text)"
 read -r ox oy ow oh < <(geometry "$other")
 read -r wx wy ww wh < <(geometry "$window")
 from_x=$((ox + ow / 2)) from_y=$((oy + oh / 2)) to_x=$((wx + ww / 2)) to_y=$((wy + wh / 2))
@@ -230,6 +267,11 @@ check "drop: the count in the caption" "4" "$(window_name "$window")"
 xdotool windowactivate --sync "$window" 2> /dev/null; sleep 0.3
 xdotool key --clearmodifiers x
 check "drop: the names, the caret after the last" $'a.txt\n淺 ö.txt\nfolder\n深.txt\nx' "$(copy_text)"
+# The drop ended the chain of the Ctrl+T before it: Ctrl+Z is the text
+# box's own, which takes the typing back and never the text before the drop.
+xdotool key --clearmodifiers End ctrl+z
+# (The shell drops the listing's final line break.)
+check "drop: Ctrl+Z after it is the text box's own" $'a.txt\n淺 ö.txt\nfolder\n深.txt' "$(copy_text)"
 
 # Closing with the window manager ends the program with status 0.
 wmctrl -i -c "$window"
