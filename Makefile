@@ -97,12 +97,15 @@ bench:
 	scripts/install-deps --bench
 	cmake --preset bench -B $(BUILD)-bench
 	cmake --build $(BUILD)-bench -j $(JOBS)
+	@if [ ! -e $(BUILD)-bench/bench/Big5_GB.txt ]; then scripts/make-table $(BUILD)-bench/bench/Big5_GB.txt; fi
+	bench/make-large-table $(BUILD)-bench/bench/Big5_GB.txt $(BUILD)-bench/bench/Big5_GB-large.txt
 	$(BUILD)-bench/bench/conversion_bench
 	$(BUILD)-bench/bench/drop_bench
-	@if [ ! -e $(BUILD)-bench/bench/Big5_GB.txt ]; then scripts/make-table $(BUILD)-bench/bench/Big5_GB.txt; fi
 	$(BUILD)-bench/bench/window_bench
 	bench/compare-opencc.sh $(BUILD)-bench/src/tools/fanjian-convert $(BUILD)-bench/bench/plain_pass
 	bench/encodings.sh $(BUILD)-bench/src/tools/fanjian-convert
+	$(MAKE) --no-print-directory windows
+	scripts/time-windows-ctrl-t $(WINDOWS_BUILD)
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-asan $(BUILD)-fuzz $(WINDOWS_BUILD) dist

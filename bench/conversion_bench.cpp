@@ -6,14 +6,24 @@
 // UTF-8, about half of its characters Chinese (mostly names from the smaller
 // table, some other characters) and the rest ASCII words, punctuation and
 // line breaks. Throughput is given in bytes of UTF-8 input per second.
+//
+// The *Prose benchmarks take real prose where most lines change (the
+// Traditional-Chinese Debian Reference, debian-reference-zh-tw, repeated to
+// 8 MB) with real tables next to this program: Big5_GB.txt, a starter table
+// (scripts/make-table), and Big5_GB-large.txt, the same with 100,000 more
+// names that the prose never meets (bench/make-large-table); `make bench`
+// makes both. Their argument is 0 for the starter table, 1 for the large one.
 
 #include "engine/code_page.h"
 #include "app/conversion_command.h"
+#include "app/executable_folder.h"
 #include "engine/convert_stream.h"
 #include "engine/convert_text.h"
 #include "engine/hashed_string_list.h"
 #include "engine/unicode_converter.h"
 #include "engine/utf8.h"
+
+#include "bench_texts.h"
 
 #include <benchmark/benchmark.h>
 
@@ -196,39 +206,101 @@ void BM_ConvertAll(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.text_utf8.size()));
 }
 
-// What fanjian-convert does with a file: UTF-8 in, read in 64 KiB pieces,
-// and UTF-8 out, through the stream converter.
-void BM_ConvertUtf8Stream(benchmark::State& state) {
-  class MemorySource : public ByteSource {
-   public:
-    explicit MemorySource(std::string_view text) : text_(text) {}
-    std::size_t Read(std::span<char> buffer) override {
-      const std::size_t got = std::min(buffer.size(), text_.size());
-      std::copy_n(text_.data(), got, buffer.data());
-      text_.remove_prefix(got);
-      return got;
-    }
-    bool Ready() override { return true; }
+// A text in memory, read in the pieces the reader asks for.
+class MemorySource : public ByteSource {
+ public:
+  explicit MemorySource(std::string_view text) : text_(text) {}
+  std::size_t Read(std::span<char> buffer) override {
+    const std::size_t got = std::min(buffer.size(), text_.size());
+    std::copy_n(text_.data(), got, buffer.data());
+    text_.remove_prefix(got);
+    return got;
+  }
+  bool Ready() override { return true; }
 
-   private:
-    std::string_view text_;
-  };
-  class CountingSink : public ByteSink {
-   public:
-    void Write(std::string_view bytes) override { written += bytes.size(); }
-    void Flush() override {}
-    std::size_t written = 0;
-  };
+ private:
+  std::string_view text_;
+};
 
-  const Data& data = TheData();
-  const THashedStringList& table = Table(state);
+class CountingSink : public ByteSink {
+ public:
+  void Write(std::string_view bytes) override { written += bytes.size(); }
+  void Flush() override {}
+  std::size_t written = 0;
+};
+
+void StreamText(benchmark::State& state, std::string_view text, const THashedStringList& table) {
   for (auto _ : state) {
-    MemorySource source(data.text_utf8);
+    MemorySource source(text);
     CountingSink sink;
     ConvertStream(source, table, sink);
     benchmark::DoNotOptimize(sink.written);
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.text_utf8.size()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+// What fanjian-convert does with a file: UTF-8 in, read in 64 KiB pieces,
+// and UTF-8 out, through the stream converter.
+void BM_ConvertUtf8Stream(benchmark::State& state) { StreamText(state, TheData().text_utf8, Table(state)); }
+
+// The prose and the real tables; empty where they are missing.
+struct Prose {
+  std::string utf8;
+  std::u16string text;
+  std::string table_paths[2];
+  THashedStringList tables[2];
+  std::string missing;
+
+  Prose() {
+    utf8 = bench::Repeated(bench::ProseText(), 8'000'000);
+    if (utf8.empty()) missing = std::string("no prose at ") + bench::kProsePath;
+    Utf8Decoder decoder;
+    if (!decoder.Feed(utf8, text) || !decoder.Finish()) throw std::runtime_error("the prose is not UTF-8");
+    const std::string folder = ExecutableDirectory();
+    table_paths[0] = folder + "Big5_GB.txt";
+    table_paths[1] = folder + "Big5_GB-large.txt";
+    for (int i = 0; i < 2; ++i) {
+      if (!std::filesystem::exists(table_paths[i])) {
+        missing = "no table at " + table_paths[i] + " (make bench makes it)";
+      } else {
+        tables[i].LoadFromFile(table_paths[i]);
+      }
+    }
+  }
+};
+
+const Prose& TheProse() {
+  static const Prose prose;
+  return prose;
+}
+
+void BM_ConvertUtf8StreamProse(benchmark::State& state) {
+  const Prose& prose = TheProse();
+  if (!prose.missing.empty()) return state.SkipWithError(prose.missing.c_str());
+  StreamText(state, prose.utf8, prose.tables[state.range(0)]);
+}
+
+// The window's pass on the prose.
+void BM_ConvertAllProse(benchmark::State& state) {
+  const Prose& prose = TheProse();
+  if (!prose.missing.empty()) return state.SkipWithError(prose.missing.c_str());
+  for (auto _ : state) {
+    WideString result = UnicodeConverter::ConvertAll(prose.text, prose.tables[state.range(0)]);
+    benchmark::DoNotOptimize(result.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * prose.utf8.size()));
+}
+
+// Loading the real tables, as every Ctrl+T does.
+void BM_LoadAndIndexRealTable(benchmark::State& state) {
+  const Prose& prose = TheProse();
+  if (!prose.missing.empty()) return state.SkipWithError(prose.missing.c_str());
+  for (auto _ : state) {
+    THashedStringList table;
+    table.LoadFromFile(prose.table_paths[state.range(0)]);
+    benchmark::DoNotOptimize(&table.Index());
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * prose.tables[state.range(0)].Count());
 }
 
 void BM_LoadAndIndex(benchmark::State& state) {
@@ -247,6 +319,9 @@ BENCHMARK(BM_ConvertText)->Arg(kSmallTable)->Arg(kLargeTable)->Unit(benchmark::k
 BENCHMARK(BM_ConvertAll)->Arg(kSmallTable)->Arg(kLargeTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConvertUtf8Stream)->Arg(kSmallTable)->Arg(kLargeTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadAndIndex)->Arg(kSmallTable)->Arg(kLargeTable)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertUtf8StreamProse)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertAllProse)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadAndIndexRealTable)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace fanjian

@@ -3,16 +3,21 @@
 // clipboard holds the text) on freshly pasted text and right after a Ctrl+T;
 // and the window's memory before and after a Ctrl+T.
 //
-// The text is Debian's traditional Chinese man pages (manpages-zh, under
-// /usr/share/man/zh_TW) one after another, repeated to 1, 10 and 20 MB of
-// UTF-8; where they are missing, generated text of the same kind. It is
-// pasted into the box with Ctrl+V before each run. The table is the
+// The texts, each repeated to 1, 10 and 20 MB of UTF-8: Debian's
+// traditional Chinese man pages (manpages-zh, under /usr/share/man/zh_TW)
+// one after another, where a quarter of the lines change (where they are
+// missing, generated text of the same kind); and real prose where most lines
+// change, the Traditional-Chinese Debian Reference (debian-reference-zh-tw),
+// the benchmarks whose second argument (prose) is 1. The text is pasted into
+// the box with Ctrl+V before each run. The table is the
 // Big5_GB.txt next to this program, found the way the window finds its own
 // (`make bench` makes one with scripts/make-table).
 
 #include "qt/Unit1.h"
 #include "qt/application.h"
 #include "qt/create_form.h"
+
+#include "bench_texts.h"
 
 #include <QClipboard>
 #include <QDirIterator>
@@ -22,7 +27,6 @@
 #include <QTest>
 
 #include <benchmark/benchmark.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -37,23 +41,8 @@ namespace {
 constexpr auto kManPages = "/usr/share/man/zh_TW";
 
 QByteArray Gunzip(const QByteArray& data, const QString& path) {
-  z_stream stream{};
-  if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) throw std::runtime_error("zlib failed to start");
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  stream.avail_in = static_cast<uInt>(data.size());
-  QByteArray out;
-  int status = Z_OK;
-  while (status == Z_OK) {
-    const qsizetype done = out.size();
-    out.resize(done + std::max<qsizetype>(data.size() * 4, 1 << 16));
-    stream.next_out = reinterpret_cast<Bytef*>(out.data() + done);
-    stream.avail_out = static_cast<uInt>(out.size() - done);
-    status = inflate(&stream, Z_NO_FLUSH);
-    out.resize(out.size() - stream.avail_out);
-  }
-  inflateEnd(&stream);
-  if (status != Z_STREAM_END) throw std::runtime_error("cannot read " + path.toStdString());
-  return out;
+  return QByteArray::fromStdString(
+      bench::Gunzip(std::string_view(data.constData(), static_cast<std::size_t>(data.size())), path.toStdString()));
 }
 
 // The man pages' text, each page ending in a line break; empty without them.
@@ -94,8 +83,13 @@ QByteArray GeneratedText() {
   return text;
 }
 
-// About `bytes` of UTF-8, the source repeated and cut after a line break.
-QString BenchText(qsizetype bytes) {
+// About `bytes` of UTF-8, the source repeated and cut after a line break:
+// the prose with `prose`, else the man pages.
+QString BenchText(qsizetype bytes, bool prose) {
+  if (prose) {
+    static const std::string text = bench::ProseText();  // empty without the package
+    return QString::fromStdString(bench::Repeated(text, static_cast<std::size_t>(bytes)));
+  }
   QByteArray source = ManPageText();
   if (source.isEmpty()) {
     static bool warned = false;
@@ -183,7 +177,8 @@ void Expect(benchmark::State& state, bool condition, const char* what) {
 }
 
 void BM_CtrlT(benchmark::State& state) {
-  const QString text = BenchText(state.range(0) * 1'000'000);
+  const QString text = BenchText(state.range(0) * 1'000'000, state.range(1) != 0);
+  if (text.isEmpty()) return state.SkipWithError("no prose: apt-get install debian-reference-zh-tw");
   Window window;
   for (auto _ : state) {
     state.PauseTiming();
@@ -196,7 +191,8 @@ void BM_CtrlT(benchmark::State& state) {
 }
 
 void BM_CtrlZAfterCtrlT(benchmark::State& state) {
-  const QString text = BenchText(state.range(0) * 1'000'000);
+  const QString text = BenchText(state.range(0) * 1'000'000, state.range(1) != 0);
+  if (text.isEmpty()) return state.SkipWithError("no prose: apt-get install debian-reference-zh-tw");
   Window window;
   for (auto _ : state) {
     state.PauseTiming();
@@ -220,7 +216,8 @@ bool SelectAllAndCopy(Window& window, qsizetype length) {
 // Ctrl+A and Ctrl+C until the clipboard holds the box's text: on the pasted
 // text, or right after a Ctrl+T when `convert_first`.
 void SelectAllAndCopyAfter(benchmark::State& state, bool convert_first) {
-  const QString text = BenchText(state.range(0) * 1'000'000);
+  const QString text = BenchText(state.range(0) * 1'000'000, state.range(1) != 0);
+  if (text.isEmpty()) return state.SkipWithError("no prose: apt-get install debian-reference-zh-tw");
   Window window;
   bool copied = true;
   for (auto _ : state) {
@@ -261,7 +258,7 @@ int MeasureResident(const char* path) {
 void BM_MemoryAfterCtrlT(benchmark::State& state) {
   QTemporaryFile file;
   if (!file.open()) return state.SkipWithError("cannot write the text");
-  const QByteArray text = BenchText(state.range(0) * 1'000'000).toUtf8();
+  const QByteArray text = BenchText(state.range(0) * 1'000'000, state.range(1) != 0).toUtf8();
   file.write(text);
   file.close();
   state.counters["MB"] = static_cast<double>(text.size()) / 1e6;
@@ -284,18 +281,22 @@ void Register(const char* name, void (*function)(benchmark::State&)) {
     int megabytes;
     int runs;
   } kSizes[] = {{1, 20}, {10, 5}, {20, 3}};
-  for (const auto& size : kSizes) {
-    benchmark::RegisterBenchmark(name, function)
-        ->Arg(size.megabytes)
-        ->Iterations(size.runs)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
+  for (const int prose : {0, 1}) {
+    for (const auto& size : kSizes) {
+      benchmark::RegisterBenchmark(name, function)
+          ->Args({size.megabytes, prose})
+          ->ArgNames({"MB", "prose"})
+          ->Iterations(size.runs)
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime();
+    }
   }
 }
 
 const bool registered = [] {
   benchmark::RegisterBenchmark("BM_MemoryAfterCtrlT", BM_MemoryAfterCtrlT)
-      ->Arg(20)
+      ->Args({20, 0})
+      ->ArgNames({"MB", "prose"})
       ->Iterations(1)
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();

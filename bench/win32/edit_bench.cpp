@@ -4,9 +4,13 @@
 //   edit_bench edit TEXT CONVERTED
 //     Times, in a window of the form's size with a bare text box of the
 //     form's styles (EDIT, multi-line, word wrap, vertical scroll bar, no
-//     length limit, the GUI font that fanjian.exe uses where the form's face
-//     has no Chinese glyphs), filled with TEXT (UTF-8):
+//     length limit) and the font of the running fanjian.exe's text box (the
+//     GUI font where there is none), filled with TEXT (UTF-8):
 //       settext    one WM_SETTEXT of CONVERTED
+//       settext-from-end, settext-from-start, settext-keeping-end
+//                  the same with the caret and the view at the text's end
+//                  before it: as they are, put at the start first (EM_SETSEL,
+//                  EM_LINESCROLL), or put back at the end after it
 //       replacesel select all and EM_REPLACESEL of CONVERTED (undoable)
 //       undo       the EM_UNDO after it
 //     Prints "NAME SECONDS" lines as they come.
@@ -71,6 +75,27 @@ void Print(const char* name, double seconds) {
   std::fflush(stdout);
 }
 
+// The font of the running fanjian.exe's text box, made anew from its
+// description; the GUI font where there is no such box.
+HFONT FormFont() {
+  static HFONT font = [] {
+    HWND form = ::FindWindowW(L"TForm1", nullptr);
+    HWND box = form ? ::FindWindowExW(form, nullptr, L"EDIT", nullptr) : nullptr;
+    auto theirs = box ? reinterpret_cast<HFONT>(::SendMessageW(box, WM_GETFONT, 0, 0)) : nullptr;
+    LOGFONTW description{};
+    if (theirs != nullptr && ::GetObjectW(theirs, sizeof description, &description) == sizeof description) {
+      if (HFONT made = ::CreateFontIndirectW(&description)) {
+        std::fprintf(stderr, "edit_bench: the font of fanjian.exe's text box: %ls, %ld\n", description.lfFaceName,
+                     description.lfHeight);
+        return made;
+      }
+    }
+    std::fputs("edit_bench: no font from fanjian.exe's text box: the GUI font\n", stderr);
+    return static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+  }();
+  return font;
+}
+
 // A shown window of the form's outer size with a text box of `box_class`
 // over its client area.
 struct Box {
@@ -86,7 +111,7 @@ struct Box {
                                 extra_style,
                             0, 0, client.right, client.bottom, frame, nullptr, ::GetModuleHandleW(nullptr), nullptr);
     if (frame == nullptr || box == nullptr) throw std::runtime_error("cannot make the window");
-    ::SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(::GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+    ::SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(FormFont()), FALSE);
     ::ShowWindow(frame, SW_SHOW);
     ::UpdateWindow(frame);
     Pump();
@@ -117,6 +142,32 @@ int Controls(const wchar_t* text_path, const wchar_t* converted_path, bool riche
       ::SendMessageW(box.box, EM_SETLIMITTEXT, 0, 0);
       box.Send(WM_SETTEXT, 0, text_of(text));
       Print("settext", box.Send(WM_SETTEXT, 0, text_of(converted)));
+    }
+    // The same with the caret and the view at the text's end before it (as
+    // after a paste): as it is, with them put at the start first, and with
+    // them put back at the end after it.
+    enum Way { kFromEnd, kFromStart, kKeepingEnd };
+    for (const Way way : {kFromEnd, kFromStart, kKeepingEnd}) {
+      Box box(L"EDIT", 0);
+      ::SendMessageW(box.box, EM_SETLIMITTEXT, 0, 0);
+      box.Send(WM_SETTEXT, 0, text_of(text));
+      const auto end = static_cast<WPARAM>(text.size());
+      box.Send(EM_SETSEL, end, static_cast<LPARAM>(end));
+      box.Send(EM_SCROLLCARET, 0, 0);
+      const LRESULT top = ::SendMessageW(box.box, EM_GETFIRSTVISIBLELINE, 0, 0);
+      const double start = Now();
+      if (way == kFromStart) {
+        ::SendMessageW(box.box, EM_SETSEL, 0, 0);
+        ::SendMessageW(box.box, EM_LINESCROLL, 0, -::SendMessageW(box.box, EM_GETFIRSTVISIBLELINE, 0, 0));
+      }
+      ::SendMessageW(box.box, WM_SETTEXT, 0, text_of(converted));
+      if (way == kKeepingEnd) {
+        ::SendMessageW(box.box, EM_SETSEL, end, static_cast<LPARAM>(end));
+        ::SendMessageW(box.box, EM_LINESCROLL, 0, top - ::SendMessageW(box.box, EM_GETFIRSTVISIBLELINE, 0, 0));
+      }
+      Print(way == kFromEnd ? "settext-from-end" : way == kFromStart ? "settext-from-start" : "settext-keeping-end",
+            Now() - start);
+      Pump();
     }
     Box box(L"EDIT", 0);
     ::SendMessageW(box.box, EM_SETLIMITTEXT, 0, 0);

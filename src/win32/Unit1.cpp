@@ -7,7 +7,6 @@
 #include "win32/application.h"
 #include "win32/form_font.h"
 
-#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -202,9 +201,8 @@ void TForm1::ActBig5GBExecute() {
   // more); the text from before is kept for the Ctrl+Z that may follow.
   BusyCursor busy;
   if (!UndoChainGoesOn()) undo_chain_.clear();
-  const MemoView view = SaveMemoView();
-  undo_chain_.push_back({std::move(text), view});
-  SetMemoText(result.text, view);
+  undo_chain_.push_back(std::move(text));
+  SetMemoText(result.text);
 }
 
 bool TForm1::UndoChainGoesOn() const {
@@ -213,32 +211,18 @@ bool TForm1::UndoChainGoesOn() const {
 
 void TForm1::UndoConversion() {
   BusyCursor busy;
-  const Before before = std::move(undo_chain_.back());
+  const std::u16string before = std::move(undo_chain_.back());
   undo_chain_.pop_back();
-  SetMemoText(before.text, before.view);
+  SetMemoText(before);
 }
 
-TForm1::MemoView TForm1::SaveMemoView() const {
-  MemoView view;
-  ::SendMessageW(Memo1, EM_GETSEL, reinterpret_cast<WPARAM>(&view.start), reinterpret_cast<LPARAM>(&view.end));
-  view.top_line = ::SendMessageW(Memo1, EM_GETFIRSTVISIBLELINE, 0, 0);
-  return view;
-}
-
-void TForm1::SetMemoText(const std::u16string& text, const MemoView& view) {
+void TForm1::SetMemoText(const std::u16string& text) {
+  // The caret and the view go to the start first: Wine's EDIT control takes
+  // half as long again to replace a large text seen from its end. The text
+  // then keeps them there (putting them back at the end would cost as much).
+  ::SendMessageW(Memo1, EM_SETSEL, 0, 0);
+  ::SendMessageW(Memo1, EM_LINESCROLL, 0, -::SendMessageW(Memo1, EM_GETFIRSTVISIBLELINE, 0, 0));
   ::SetWindowTextW(Memo1, WideChars(text));
-  // Never between the halves of a surrogate pair, nor between CR and LF.
-  auto whole = [&](DWORD position) {
-    std::size_t at = std::min<std::size_t>(position, text.size());
-    if (at > 0 && at < text.size() && ((text[at] >= 0xDC00 && text[at] <= 0xDFFF && text[at - 1] >= 0xD800 &&
-                                        text[at - 1] <= 0xDBFF) ||
-                                       (text[at] == u'\n' && text[at - 1] == u'\r'))) {
-      --at;
-    }
-    return static_cast<WPARAM>(at);
-  };
-  ::SendMessageW(Memo1, EM_SETSEL, whole(view.start), static_cast<LPARAM>(whole(view.end)));
-  ::SendMessageW(Memo1, EM_LINESCROLL, 0, view.top_line);
 }
 
 void TForm1::WMDropFiles(HDROP drop) {

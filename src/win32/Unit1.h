@@ -49,17 +49,9 @@ class TForm1 {
   void SetIcons(UINT dpi);
   std::u16string MemoText() const;
 
-  // The text box's selection and the line at its top.
-  struct MemoView {
-    DWORD start = 0;
-    DWORD end = 0;
-    LRESULT top_line = 0;
-  };
-  MemoView SaveMemoView() const;
-  // Fills the text box with `text` in one transfer and restores `view` as
-  // far as the text reaches. The box's own undo and its modified flag are
-  // cleared.
-  void SetMemoText(const std::u16string& text, const MemoView& view);
+  // Fills the text box with `text` in one transfer. The box's own undo and
+  // its modified flag are cleared.
+  void SetMemoText(const std::u16string& text);
   // Whether the texts from before the last Ctrl+T steps still lead to the
   // box's text: nothing has been typed, pasted or dropped since.
   bool UndoChainGoesOn() const;
@@ -71,11 +63,7 @@ class TForm1 {
   HWND Memo1 = nullptr;
   HFONT font_ = nullptr;
   HICON icons_[2] = {};  // small, big
-  struct Before {
-    std::u16string text;
-    MemoView view;
-  };
-  std::vector<Before> undo_chain_;  // the text before each Ctrl+T, the last one last
+  std::vector<std::u16string> undo_chain_;  // the text before each Ctrl+T, the last one last
 };
 
 }  // namespace fanjian::win32

@@ -159,13 +159,13 @@ xdotool key --clearmodifiers ctrl+z
 check "undo chain: after typing, Ctrl+Z takes the typing back" "干清宫" "$(copy_text)"
 xdotool key --clearmodifiers ctrl+z
 check "undo chain: and then gives it again (the box's one step)" "干清宫y" "$(copy_text)"
-# The caret and selection stay where they were.
+# The caret goes to the start with each text, as a new text puts it.
 paste_text '乾清宮ab'
-xdotool key --clearmodifiers End Left Left ctrl+t x
-check "Ctrl+T keeps the caret" "乾清宫xab" "$(copy_text)"
+xdotool key --clearmodifiers End ctrl+t x
+check "Ctrl+T puts the caret at the start" "x乾清宫ab" "$(copy_text)"
 paste_text '乾清宫ab'
-xdotool key --clearmodifiers Home shift+Right ctrl+t ctrl+z x
-check "Ctrl+Z gives the selection back with the text" "x清宫ab" "$(copy_text)"
+xdotool key --clearmodifiers End ctrl+t ctrl+z x
+check "so does Ctrl+Z" "x乾清宫ab" "$(copy_text)"
 
 # The table is read anew at each Ctrl+T.
 paste_text '乾坤'
