@@ -44,9 +44,10 @@ void AppendUnits(char32_t cp, std::u16string& out) {
 // first pairs). Their results are the same every time: the character itself
 // or its value, both as UTF-8, kept for each code unit from its first time.
 // So most of the text goes from the input's bytes to the output's in one
-// step, with no UTF-16 on the way. At the others, the walk's position, the
-// window and the code unit after it are decoded and the Unicode converter
-// takes that one step of the walk, as it walks any text.
+// step, with no UTF-16 on the way. At the others, the window and the code
+// unit after it are decoded and the walk's step there is taken as the walk
+// takes it (FindWindowAt). Only the end of a text, where the fillers come
+// in, is walked by the Unicode converter.
 class Utf8Converter {
  public:
   Utf8Converter(const THashedStringList& table, ByteSink& sink)
@@ -261,31 +262,46 @@ class Utf8Converter {
     return result;
   }
 
-  // Walks from `bytes[pos]`, a character at which windows must be looked
-  // up: its window and the code unit after it are decoded, and the walk
-  // takes that one position. Gives where it got to, a character that the
-  // walk reaches, or `pos` when the window needs more bytes than there are.
+  // Takes the walk's step at `bytes[pos]`, a character at which windows must
+  // be looked up: its window and the code unit after it are decoded and the
+  // longest window found there gives its value, or the character stays.
+  // Gives where it got to, a character that the walk reaches, or `pos` when
+  // the window needs more bytes than there are.
   std::size_t WalkFrom(std::string_view bytes, std::size_t pos, std::size_t offset) {
     const auto* const data = reinterpret_cast<const unsigned char*>(bytes.data());
-    stretch_.clear();
-    starts_.clear();
+    // The window and the code unit after it: five code units, or six where
+    // the fifth character is a surrogate pair; where each begins, and the end.
+    char16_t window[kWindow + 2];
+    std::size_t starts[kWindow + 3];
+    std::size_t units = 0;
     std::size_t at = pos;
-    while (stretch_.size() < kWindow + 1) {
+    while (units < kWindow + 1) {
       std::size_t length;
       char32_t cp;
       if (!Read(data, at, bytes.size(), offset, length, cp)) return pos;
-      AppendUnits(cp, stretch_);
-      starts_.resize(stretch_.size(), at);
+      starts[units] = at;
+      if (cp < 0x10000) {
+        window[units++] = static_cast<char16_t>(cp);
+      } else {
+        window[units++] = HighSurrogate(cp);
+        starts[units] = at;
+        window[units++] = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+      }
       at += length;
     }
-    starts_.push_back(at);
-    wide_.clear();
-    std::size_t walked = converter_.WalkStretch(stretch_, false, 0, wide_);
-    // A pair's low half stays as it is; the next character begins behind it.
-    if (walked < stretch_.size() && IsLowSurrogate(stretch_[walked])) wide_.push_back(stretch_[walked++]);
-    PutWide(wide_);
+    starts[units] = at;
+    const WindowMatch match =
+        FindWindowAt(std::u16string_view(window, units), 0, units, AnsiCodePage::User(), table_.Index());
+    std::size_t walked = match.characters;
+    if (walked > 0) {
+      PutWide(converter_.MatchedValue(match));
+    } else {
+      // It stays, a surrogate pair as a whole.
+      walked = IsHighSurrogate(window[0]) && IsLowSurrogate(window[1]) ? 2 : 1;
+      Put(bytes.substr(pos, starts[walked] - pos));
+    }
     units_ += walked;
-    return starts_[walked];
+    return starts[walked];
   }
 
   void PutWide(std::u16string_view wide) {
@@ -320,7 +336,6 @@ class Utf8Converter {
   std::size_t consumed_ = 0;  // bytes fed so far
   std::size_t units_ = 0;     // code units converted so far
   std::u16string stretch_;
-  std::vector<std::size_t> starts_;  // the byte offset of each code unit of the stretch, and its end
   std::u16string wide_;
   std::string encoded_;
   // What is converted and not yet handed to the sink.

@@ -37,6 +37,43 @@ concept WalkSink = requires(Sink& sink, std::size_t pos, std::size_t end, const 
   sink.Missed(pos);
 };
 
+// The longest window that the walk finds at `text[pos]`, a character that
+// needs a closer look; none (0 characters) when it matches nothing. The text
+// goes on to `working` (its fillers included, where it ends after `text`).
+inline WindowMatch FindWindowAt(std::u16string_view text, std::size_t pos, std::size_t working,
+                                const AnsiCodePage& code_page, const NameIndex& index) {
+  const std::size_t size = text.size();
+  const char16_t first = text[pos];
+  const PackedForm first_form = code_page.UpperForm(first);
+  // Most names that begin here are longer than the text has: where none
+  // begins with this character and the next, only the character alone is
+  // looked up.
+  PackedForm second_form = 0;
+  if (pos + 1 < size) second_form = code_page.UpperForm(text[pos + 1]);
+  else if (pos + 1 < working) second_form = kFiller;
+  if (second_form == 0 || !index.MayBeginPair(first_form, second_form)) {
+    return MayMatchAlone(first) ? index.FindAlone(first_form) : WindowMatch{};
+  }
+  // The forms of the four characters from here on, fillers past the end,
+  // and which of the windows may be looked up.
+  std::array<PackedForm, 4> forms;
+  forms.fill(kFiller);
+  unsigned allowed = 0;
+  const std::size_t span = working - pos < 4 ? working - pos : 4;
+  for (std::size_t n = 1; n <= span; ++n) {
+    const std::size_t at = pos + n - 1;
+    if (at >= size) {
+      allowed |= 1u << (n - 1);
+      continue;
+    }
+    forms[n - 1] = code_page.UpperForm(text[at]);
+    if (forms[n - 1] == 0) break;  // names hold no zero byte
+    if (!(IsHighSurrogate(text[at]) && at + 1 < size && IsLowSurrogate(text[at + 1]))) allowed |= 1u << (n - 1);
+  }
+  if (!MayMatchAlone(first)) allowed &= ~1u;
+  return index.FindLongest(forms, allowed);
+}
+
 // Walks `text`: leaves the characters whose results are fixed to `sink` and
 // looks the windows up at the others. With `at_end`, the text ends after
 // `text` and `fillers` fillers follow it; every position is walked. Otherwise
@@ -62,37 +99,7 @@ std::size_t WalkText(std::u16string_view text, bool at_end, std::size_t fillers,
   for (;;) {
     pos = sink.TakeFixed(pos, stop);
     if (pos >= stop) break;
-    const char16_t first = text[pos];
-    const PackedForm first_form = code_page.UpperForm(first);
-    // Most names that begin here are longer than the text has: where none
-    // begins with this character and the next, only the character alone is
-    // looked up.
-    PackedForm second_form = 0;
-    if (pos + 1 < size) second_form = code_page.UpperForm(text[pos + 1]);
-    else if (pos + 1 < working) second_form = kFiller;
-    WindowMatch match;
-    if (second_form == 0 || !index.MayBeginPair(first_form, second_form)) {
-      if (MayMatchAlone(first)) match = index.FindAlone(first_form);
-    } else {
-      // The forms of the four characters from here on, fillers past the
-      // end, and which of the windows may be looked up.
-      std::array<PackedForm, 4> forms;
-      forms.fill(kFiller);
-      unsigned allowed = 0;
-      const std::size_t span = working - pos < 4 ? working - pos : 4;
-      for (std::size_t n = 1; n <= span; ++n) {
-        const std::size_t at = pos + n - 1;
-        if (at >= size) {
-          allowed |= 1u << (n - 1);
-          continue;
-        }
-        forms[n - 1] = code_page.UpperForm(text[at]);
-        if (forms[n - 1] == 0) break;  // names hold no zero byte
-        if (!(IsHighSurrogate(text[at]) && at + 1 < size && IsLowSurrogate(text[at + 1]))) allowed |= 1u << (n - 1);
-      }
-      if (!MayMatchAlone(first)) allowed &= ~1u;
-      match = index.FindLongest(forms, allowed);
-    }
+    const WindowMatch match = FindWindowAt(text, pos, working, code_page, index);
     if (match.characters > 0) {
       sink.Matched(pos, match);
       pos += match.characters;
