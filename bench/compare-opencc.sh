@@ -213,11 +213,11 @@ compare_tables() {
   hyperfine --warmup 2 --runs "$runs" --export-csv "$work/tables.csv" --style basic \
     -n "starter table" "'$convert' --table '$work/Big5_GB.txt' -o '$work/out.txt' '$text'" \
     -n "large table" "'$convert' --table '$work/large.txt' -o '$work/out.txt' '$text'" \
-    -n "large table, empty text" "'$convert' --table '$work/large.txt' -o '$work/out.txt' /dev/null" | sed 's/^/    /'
+    -n "large table on no text" "'$convert' --table '$work/large.txt' -o '$work/out.txt' /dev/null" | sed 's/^/    /'
   awk -F, -v name="$name" '
     FNR > 1 { median[$1] = $4 * 1000 }
     END {
-      s = median["starter table"]; l = median["large table"]; e = median["large table, empty text"]
+      s = median["starter table"]; l = median["large table"]; e = median["large table on no text"]
       printf "compare-opencc: %s: starter table %.1f ms, large table %.1f ms: large / starter %.2f (target 1.3 or less); loading the large table (a run on no text) %.1f ms\n",
         name, s, l, l / s, e
     }
