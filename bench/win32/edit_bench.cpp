@@ -4,8 +4,8 @@
 //   edit_bench edit TEXT CONVERTED
 //     Times, in a window of the form's size with a bare text box of the
 //     form's styles (EDIT, multi-line, word wrap, vertical scroll bar, no
-//     length limit) and the font of the running fanjian.exe's text box (the
-//     GUI font where there is none), filled with TEXT (UTF-8):
+//     length limit) and the window's font (CreateFormFont, for the caption's
+//     characters), filled with TEXT (UTF-8):
 //       settext    one WM_SETTEXT of CONVERTED
 //       settext-from-end, settext-from-start, settext-keeping-end
 //                  the same with the caret and the view at the text's end
@@ -23,6 +23,9 @@
 //     differ from those it had, and prints the seconds that took: a message
 //     sent to the box is answered only once its window is idle again, so
 //     this is the time until a command that changed the text has finished.
+#include "app/form.h"
+#include "win32/form_font.h"
+
 #include <windows.h>
 #include <richedit.h>
 
@@ -75,23 +78,22 @@ void Print(const char* name, double seconds) {
   std::fflush(stdout);
 }
 
-// The font of the running fanjian.exe's text box, made anew from its
-// description; the GUI font where there is no such box.
-HFONT FormFont() {
-  static HFONT font = [] {
-    HWND form = ::FindWindowW(L"TForm1", nullptr);
-    HWND box = form ? ::FindWindowExW(form, nullptr, L"EDIT", nullptr) : nullptr;
-    auto theirs = box ? reinterpret_cast<HFONT>(::SendMessageW(box, WM_GETFONT, 0, 0)) : nullptr;
-    LOGFONTW description{};
-    if (theirs != nullptr && ::GetObjectW(theirs, sizeof description, &description) == sizeof description) {
-      if (HFONT made = ::CreateFontIndirectW(&description)) {
-        std::fprintf(stderr, "edit_bench: the font of fanjian.exe's text box: %ls, %ld\n", description.lfFaceName,
-                     description.lfHeight);
-        return made;
-      }
-    }
-    std::fputs("edit_bench: no font from fanjian.exe's text box: the GUI font\n", stderr);
-    return static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+// The window's font, as fanjian.exe makes it for its text box; its face is
+// said on standard error.
+HFONT FormFont(HWND window) {
+  static HFONT font = [window] {
+    const std::u16string caption(fanjian::form::kCaption);
+    HFONT made = fanjian::win32::CreateFormFont(fanjian::win32::WindowDpi(window),
+                                                 std::wstring(caption.begin(), caption.end()));
+    if (made == nullptr) made = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+    HDC screen = ::GetDC(nullptr);
+    HGDIOBJ previous = ::SelectObject(screen, made);
+    wchar_t face[LF_FACESIZE] = {};
+    ::GetTextFaceW(screen, LF_FACESIZE, face);
+    ::SelectObject(screen, previous);
+    ::ReleaseDC(nullptr, screen);
+    std::fprintf(stderr, "edit_bench: the text box's face: %ls\n", face);
+    return made;
   }();
   return font;
 }
@@ -111,7 +113,7 @@ struct Box {
                                 extra_style,
                             0, 0, client.right, client.bottom, frame, nullptr, ::GetModuleHandleW(nullptr), nullptr);
     if (frame == nullptr || box == nullptr) throw std::runtime_error("cannot make the window");
-    ::SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(FormFont()), FALSE);
+    ::SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(FormFont(frame)), FALSE);
     ::ShowWindow(frame, SW_SHOW);
     ::UpdateWindow(frame);
     Pump();
