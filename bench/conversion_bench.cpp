@@ -63,7 +63,7 @@ class Random {
 
 // The CJK characters of U+4E00..U+9FA5 that GBK holds exactly.
 std::u16string GbkHanCharacters() {
-  const AnsiCodePage& code_page = AnsiCodePage::User();
+  const AnsiCodePage& code_page = AnsiCodePage::Gbk();
   std::u16string candidates;
   for (char16_t unit = 0x4E00; unit <= 0x9FA5; ++unit) {
     if (code_page.Form(unit) >= 0x100) candidates.push_back(unit);
@@ -86,7 +86,7 @@ struct Data {
   THashedStringList large;
 
   Data() {
-    const AnsiCodePage& code_page = AnsiCodePage::User();
+    const AnsiCodePage& code_page = AnsiCodePage::Gbk();
     const std::u16string han = GbkHanCharacters();
     Random random(20240601);
     auto random_han = [&] { return han[random.Below(han.size())]; };

@@ -48,7 +48,7 @@ Input Split(std::string_view data) {
                                                  static_cast<unsigned char>(text[i + 1]) << 8));
     }
   } else {
-    input.text = AnsiCodePage::User().Decode(text);
+    input.text = AnsiCodePage::Gbk().Decode(text);
   }
   return input;
 }
@@ -150,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   empty.SetText(no_separator);
   FUZZ_CHECK(UnicodeConverter::ConvertAll(text, empty) == text);
   FUZZ_CHECK(InPieces(text, empty, random) == text);
-  FUZZ_CHECK(ConvertText(text, empty) == AnsiCodePage::User().Encode(text));
+  FUZZ_CHECK(ConvertText(text, empty) == AnsiCodePage::Gbk().Encode(text));
 
   THashedStringList table;
   table.SetText(input.table);

@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     encoder.Finish(again);
     FUZZ_CHECK(again == bytes);
   } else {
-    FUZZ_CHECK(wide == AnsiCodePage::User().Decode(bytes));
+    FUZZ_CHECK(wide == AnsiCodePage::Gbk().Decode(bytes));
   }
 
   // In pieces the decoder gives what it gives for the whole input, and fails

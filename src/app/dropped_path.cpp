@@ -17,7 +17,7 @@ std::u16string DecodeDroppedPath(std::string_view bytes) {
   wide.reserve(bytes.size());
   Utf8Decoder decoder;
   if (decoder.Feed(bytes, wide) && decoder.Finish()) return wide;
-  return AnsiCodePage::User().Decode(bytes);
+  return AnsiCodePage::Gbk().Decode(bytes);
 }
 
 std::u16string DropListing::Caption() const {

@@ -1,4 +1,5 @@
-// The user's ANSI code page: GBK (Windows code page 936), fixed at start-up.
+// The ANSI code page: GBK (Windows code page 936), fixed whatever the
+// system's own, so that a GBK table works everywhere.
 //
 // ANSI text is a byte string in that code page; wide text is UTF-16. The
 // program forms table keys from the ANSI form of each UTF-16 code unit, so the
@@ -33,8 +34,9 @@ bool IsSecondByte(std::string_view text, std::size_t pos);
 
 class AnsiCodePage {
  public:
-  // The user's code page, built on first use.
-  static const AnsiCodePage& User();
+  // Code page 936 (GBK), the program's ANSI code page whatever the
+  // system's, built on first use.
+  static const AnsiCodePage& Gbk();
 
   bool IsLeadByte(unsigned char byte) const { return lead_bytes_[byte]; }
 

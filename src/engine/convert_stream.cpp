@@ -18,10 +18,10 @@ namespace {
 
 // Output is handed to the sink in slices of at most this many bytes.
 constexpr std::size_t kWriteBytes = 1 << 16;
-// The longest window, in code units.
-constexpr std::size_t kWindow = 4;
-// Enough bytes for any window and the code unit after it: five characters.
-constexpr std::size_t kLent = (kWindow + 1) * 4;
+// The longest span, in code units.
+constexpr std::size_t kLongestSpan = 4;
+// Enough bytes for any span and the code unit after it: five characters.
+constexpr std::size_t kLent = (kLongestSpan + 1) * 4;
 
 bool IsLineBreak(char byte) { return byte == '\n' || byte == '\r'; }
 
@@ -44,9 +44,9 @@ void AppendUnits(char32_t cp, std::u16string& out) {
 // first pairs). Their results are the same every time: the character itself
 // or its value, both as UTF-8, kept for each code unit from its first time.
 // So most of the text goes from the input's bytes to the output's in one
-// step, with no UTF-16 on the way. At the others, the window and the code
+// step, with no UTF-16 on the way. At the others, the span and the code
 // unit after it are decoded and the walk's step there is taken as the walk
-// takes it (FindWindowAt). Only the end of a text, where the fillers come
+// takes it (FindSpanAt). Only the end of a text, where the fillers come
 // in, is walked by the Unicode converter.
 class Utf8Converter {
  public:
@@ -58,7 +58,7 @@ class Utf8Converter {
         sink_(sink) {}
 
   // Converts the next bytes of the text; keeps back a sequence cut at their
-  // end, and a character whose window reaches past it.
+  // end, and a character whose span reaches past it.
   void Feed(std::string_view bytes) {
     std::size_t pos = 0;
     if (!kept_.empty()) {
@@ -80,7 +80,7 @@ class Utf8Converter {
     consumed_ += bytes.size();
   }
 
-  // The text so far ends in a line break, which no window reaches across:
+  // The text so far ends in a line break, which no span reaches across:
   // converts what was kept back as the end of a text. More may follow.
   void EndStretch() {
     if (kept_.empty()) return;
@@ -115,7 +115,7 @@ class Utf8Converter {
   }
 
  private:
-  // A code unit's result where no window longer than itself is found, as
+  // A code unit's result where no span longer than itself is found, as
   // UTF-8: in `bytes` itself when it has four bytes or fewer (a character
   // that stays, and most values), else from offset `bytes` in
   // `long_results_`.
@@ -157,7 +157,7 @@ class Utf8Converter {
   std::size_t Convert(std::string_view bytes, std::size_t offset) {
     const auto* const data = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t size = bytes.size();
-    const AnsiCodePage& code_page = AnsiCodePage::User();
+    const AnsiCodePage& code_page = AnsiCodePage::Gbk();
     const NameIndex& index = table_.Index();
     const UnitSet& look = look_;
     std::size_t pos = 0;
@@ -166,6 +166,16 @@ class Utf8Converter {
     // the character before): its length, or 0.
     std::size_t read_length = 0;
     char32_t read_cp = 0;
+    // Hands the position to the walk; false where its step needs bytes that
+    // have not come yet.
+    auto walk_here = [&] {
+      units_ = units;
+      const std::size_t walked = WalkFrom(bytes, pos, offset);
+      if (walked == pos) return false;
+      pos = walked;
+      units = units_;
+      return true;
+    };
     while (pos < size) {
       if (Room() < Result::kShort) WriteOut();
       const unsigned first = data[pos];
@@ -187,11 +197,7 @@ class Utf8Converter {
         // Outside the BMP: a surrogate pair, which stays unless a name may
         // begin with its high half.
         if (look.Has(HighSurrogate(cp))) {
-          units_ = units;
-          const std::size_t walked = WalkFrom(bytes, pos, offset);
-          if (walked == pos) break;
-          pos = walked;
-          units = units_;
+          if (!walk_here()) break;
           continue;
         }
         std::memcpy(write_, data + pos, 4);
@@ -201,7 +207,7 @@ class Utf8Converter {
         continue;
       }
       const auto unit = static_cast<char16_t>(cp);
-      // Longer windows may begin here: where a name begins with this
+      // Longer spans may begin here: where a name begins with this
       // character and the next, the walk takes this position.
       if (look.Has(unit)) {
         if (!Read(data, pos + length, size, offset, read_length, read_cp)) break;
@@ -209,11 +215,7 @@ class Utf8Converter {
         const PackedForm second_form = code_page.UpperForm(next);
         if (second_form != 0 && index.MayBeginPair(code_page.UpperForm(unit), second_form)) {
           read_length = 0;
-          units_ = units;
-          const std::size_t walked = WalkFrom(bytes, pos, offset);
-          if (walked == pos) break;
-          pos = walked;
-          units = units_;
+          if (!walk_here()) break;
           continue;
         }
       }
@@ -245,8 +247,8 @@ class Utf8Converter {
       results_.reset(static_cast<Result*>(std::calloc(0x10000, sizeof(Result))));
       if (!results_) throw std::bad_alloc();
     }
-    WindowMatch match;
-    if (MayMatchAlone(unit)) match = table_.Index().FindAlone(AnsiCodePage::User().UpperForm(unit));
+    SpanMatch match;
+    if (MayMatchAlone(unit)) match = table_.Index().FindAlone(AnsiCodePage::Gbk().UpperForm(unit));
     std::string value;
     Utf8Encoder encoder;
     encoder.Feed(match.characters > 0 ? converter_.MatchedValue(match) : std::u16string_view(&unit, 1), value);
@@ -262,42 +264,42 @@ class Utf8Converter {
     return result;
   }
 
-  // Takes the walk's step at `bytes[pos]`, a character at which windows must
-  // be looked up: its window and the code unit after it are decoded and the
-  // longest window found there gives its value, or the character stays.
+  // Takes the walk's step at `bytes[pos]`, a character at which spans must
+  // be looked up: its span and the code unit after it are decoded and the
+  // longest span found there gives its value, or the character stays.
   // Gives where it got to, a character that the walk reaches, or `pos` when
-  // the window needs more bytes than there are.
+  // the span needs more bytes than there are.
   std::size_t WalkFrom(std::string_view bytes, std::size_t pos, std::size_t offset) {
     const auto* const data = reinterpret_cast<const unsigned char*>(bytes.data());
-    // The window and the code unit after it: five code units, or six where
+    // The span and the code unit after it: five code units, or six where
     // the fifth character is a surrogate pair; where each begins, and the end.
-    char16_t window[kWindow + 2];
-    std::size_t starts[kWindow + 3];
+    char16_t span[kLongestSpan + 2];
+    std::size_t starts[kLongestSpan + 3];
     std::size_t units = 0;
     std::size_t at = pos;
-    while (units < kWindow + 1) {
+    while (units < kLongestSpan + 1) {
       std::size_t length;
       char32_t cp;
       if (!Read(data, at, bytes.size(), offset, length, cp)) return pos;
       starts[units] = at;
       if (cp < 0x10000) {
-        window[units++] = static_cast<char16_t>(cp);
+        span[units++] = static_cast<char16_t>(cp);
       } else {
-        window[units++] = HighSurrogate(cp);
+        span[units++] = HighSurrogate(cp);
         starts[units] = at;
-        window[units++] = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        span[units++] = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
       }
       at += length;
     }
     starts[units] = at;
-    const WindowMatch match =
-        FindWindowAt(std::u16string_view(window, units), 0, units, AnsiCodePage::User(), table_.Index());
+    const SpanMatch match =
+        FindSpanAt(std::u16string_view(span, units), 0, units, AnsiCodePage::Gbk(), table_.Index());
     std::size_t walked = match.characters;
     if (walked > 0) {
       PutWide(converter_.MatchedValue(match));
     } else {
       // It stays, a surrogate pair as a whole.
-      walked = IsHighSurrogate(window[0]) && IsLowSurrogate(window[1]) ? 2 : 1;
+      walked = IsHighSurrogate(span[0]) && IsLowSurrogate(span[1]) ? 2 : 1;
       Put(bytes.substr(pos, starts[walked] - pos));
     }
     units_ += walked;

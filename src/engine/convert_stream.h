@@ -9,7 +9,7 @@
 // When the source has nothing more at once, everything up to the last line
 // break is converted and written, and the sink is flushed, so that a slow
 // pipe (tail -f) is converted line by line. This holds because no name of
-// the table holds a line break, so no window that reaches one can match.
+// the table holds a line break, so no span that reaches one can match.
 #pragma once
 
 #include "platform/byte_stream.h"

@@ -6,7 +6,7 @@ namespace {
 class AnsiSink {
  public:
   AnsiSink(std::u16string_view text, const THashedStringList& table, AnsiString& out)
-      : text_(text), table_(table), code_page_(AnsiCodePage::User()), out_(out) {}
+      : text_(text), table_(table), code_page_(AnsiCodePage::Gbk()), out_(out) {}
 
   std::size_t TakeFixed(std::size_t pos, std::size_t end) {
     const UnitStarts& starts = table_.Starts();
@@ -22,7 +22,7 @@ class AnsiSink {
     }
     return pos;
   }
-  void Matched(std::size_t, const WindowMatch& match) {
+  void Matched(std::size_t, const SpanMatch& match) {
     table_.AppendAnsiValue(out_, table_.ValueAt(match.line, match.name_bytes));
   }
   void Missed(std::size_t pos) { code_page_.AppendForm(out_, text_[pos]); }

@@ -51,7 +51,7 @@ void THashedStringList::SetText(std::string text) {
 void THashedStringList::SetWideText(std::u16string_view text) {
   // Each line as its name's GBK form, its '=' and its value in UTF-8: the
   // index and the pass see the names as a GBK table has them.
-  const AnsiCodePage& code_page = AnsiCodePage::User();
+  const AnsiCodePage& code_page = AnsiCodePage::Gbk();
   std::string lines;
   lines.reserve(text.size() * 2);
   Utf8Encoder encoder;
@@ -77,7 +77,7 @@ void THashedStringList::SetWideText(std::u16string_view text) {
 }
 
 WideString THashedStringList::DecodeValue(std::string_view value) const {
-  if (!utf8_values_) return AnsiCodePage::User().Decode(value);
+  if (!utf8_values_) return AnsiCodePage::Gbk().Decode(value);
   WideString wide;
   Utf8Decoder decoder;
   decoder.Feed(value, wide);  // the table made it: it is valid
@@ -89,7 +89,7 @@ void THashedStringList::AppendAnsiValue(AnsiString& out, std::string_view value)
     out.append(value);
     return;
   }
-  const AnsiCodePage& code_page = AnsiCodePage::User();
+  const AnsiCodePage& code_page = AnsiCodePage::Gbk();
   for (char16_t unit : DecodeValue(value)) code_page.AppendForm(out, unit);
 }
 
@@ -111,7 +111,7 @@ void THashedStringList::SplitLines() {
 }
 
 void THashedStringList::BuildIndex() {
-  const AnsiCodePage& code_page = AnsiCodePage::User();
+  const AnsiCodePage& code_page = AnsiCodePage::Gbk();
   index_.Clear();
   index_.Reserve(lines_.size());
 
@@ -145,7 +145,7 @@ void THashedStringList::BuildIndex() {
 
 int THashedStringList::IndexOfName(std::string_view key) const {
   std::string upper(key);
-  AnsiCodePage::User().UpperCase(upper.data(), upper.size());
+  AnsiCodePage::Gbk().UpperCase(upper.data(), upper.size());
   return index_.Find(upper);
 }
 

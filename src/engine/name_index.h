@@ -6,7 +6,7 @@
 // two. Names never hold a zero byte (it ends the table's text), so the packing
 // is unambiguous. Longer names live in an ordinary hash map.
 //
-// Most windows of a text match nothing. So that a miss mostly costs no probe,
+// Most spans of a text match nothing. So that a miss mostly costs no probe,
 // the index also keeps, for the first two bytes of every packed name of two
 // to eight bytes, which of those lengths occur, and which first bytes occur.
 #pragma once
@@ -33,9 +33,9 @@ inline PackedKey PackBytes(std::string_view bytes) {
   return key;
 }
 
-// A window that matched: its length in characters, the line it found and the
+// A span that matched: its length in characters, the line it found and the
 // length of that line's name in bytes.
-struct WindowMatch {
+struct SpanMatch {
   std::size_t characters = 0;
   int line = -1;
   std::size_t name_bytes = 0;
@@ -63,7 +63,7 @@ class NameIndex {
   }
 
   // The first two bytes of the packed names of two to eight bytes, and their
-  // first bytes, each once. A window is never found when the upper-cased form
+  // first bytes, each once. A span is never found when the upper-cased form
   // of its first character (one byte below 0x100, two bytes, the first one
   // highest, above) is neither among the first (all 0x100 or more) nor,
   // below 0x100, among the second.
@@ -72,7 +72,7 @@ class NameIndex {
 
   // Most characters that begin a name begin only the name of themselves
   // alone. Where that is so for the double-byte `form` (the upper-cased form
-  // of a window's first character), gives that name's line: no longer window
+  // of a span's first character), gives that name's line: no longer span
   // can be found. Otherwise -1.
   int OnlyNameOf(PackedForm form) const {
     return form >= 0x100 && lengths_by_start_[form] == 1 ? FindPacked(form) : -1;
@@ -80,7 +80,7 @@ class NameIndex {
 
   // False when no packed name of two characters or more begins with the
   // characters of the upper-cased forms `first` and `second`: then the only
-  // window from `first` on that can be found is `first` alone. A filter of
+  // span from `first` on that can be found is `first` alone. A filter of
   // three bits a pair in one 64-bit word (one look into memory), sized to
   // the names (about 32 bits a name, at least 64K), so that it says true for
   // few other pairs (well under 1 %) however large the table.
@@ -90,19 +90,19 @@ class NameIndex {
     return (pairs_[bits.word] & bits.mask) == bits.mask;
   }
 
-  // The window of the double-byte `form` alone, if it is a name.
-  WindowMatch FindAlone(PackedForm form) const {
+  // The span of the double-byte `form` alone, if it is a name.
+  SpanMatch FindAlone(PackedForm form) const {
     if ((lengths_by_start_[form] & 1) == 0) return {};
     const int line = FindPacked(form);
-    return line >= 0 ? WindowMatch{1, line, 2} : WindowMatch{};
+    return line >= 0 ? SpanMatch{1, line, 2} : SpanMatch{};
   }
 
-  // The longest window of one to four characters whose name is in the index.
+  // The longest span of one to four characters whose name is in the index.
   // `forms` are the upper-cased forms of the four characters from the
-  // window's start on (fillers past the text's end); the window of `n`
+  // span's start on (fillers past the text's end); the span of `n`
   // characters is looked up only when bit `n - 1` of `allowed` is set, and
   // none of its forms may be zero.
-  WindowMatch FindLongest(const std::array<PackedForm, 4>& forms, unsigned allowed) const {
+  SpanMatch FindLongest(const std::array<PackedForm, 4>& forms, unsigned allowed) const {
     PackedKey keys[5] = {};
     std::size_t bytes[5] = {};
     for (std::size_t n = 1; n <= 4; ++n) {
@@ -110,7 +110,7 @@ class NameIndex {
       keys[n] = keys[n - 1] << (8 * length) | forms[n - 1];
       bytes[n] = bytes[n - 1] + length;
     }
-    // Every window's key begins with the same two bytes, and only the
+    // Every span's key begins with the same two bytes, and only the
     // lengths that some name of those two first bytes has can be found.
     const unsigned lengths = lengths_by_start_[static_cast<std::uint16_t>(keys[2] >> (8 * (bytes[2] - 2)))];
     for (std::size_t n = 4; n >= 1; --n) {

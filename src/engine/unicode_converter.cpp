@@ -63,7 +63,7 @@ std::u16string_view UnicodeConverter::DecodeValue(int line, std::size_t name_byt
 }
 
 void UnicodeConverter::AppendStandingAlone(char16_t unit, Output& out) {
-  const int line = table_.Index().OnlyNameOf(AnsiCodePage::User().UpperForm(unit));
+  const int line = table_.Index().OnlyNameOf(AnsiCodePage::Gbk().UpperForm(unit));
   const std::u16string_view value = DecodedValue(line, 2);
   if (value.size() == 1) {
     if (!own_replacements_) {
@@ -116,7 +116,7 @@ std::size_t UnicodeConverter::Walk(std::u16string_view text, bool at_end, std::s
     UnicodeConverter& converter;
     std::u16string_view text;
     Output& out;
-    void Matched(std::size_t, const WindowMatch& match) {
+    void Matched(std::size_t, const SpanMatch& match) {
       out.Append(converter.DecodedValue(match.line, match.name_bytes));
     }
     std::size_t TakeFixed(std::size_t pos, std::size_t end) { return converter.TakeFixed(text, pos, end, out); }
@@ -131,7 +131,7 @@ void UnicodeConverter::Feed(std::u16string_view text, WideString& out) {
     // The kept units with the first few new ones behind them, enough for the
     // walk to get past them; the rest of the piece is walked where it lies.
     const std::size_t kept = pending_.size();
-    const std::size_t lent = std::min(text.size(), kWindow);
+    const std::size_t lent = std::min(text.size(), kLongestSpan);
     pending_.append(text.substr(0, lent));
     const std::size_t walked = Walk(pending_, false, 0, out);
     if (walked < kept) {  // too little new text: keep all of it

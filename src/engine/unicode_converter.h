@@ -22,33 +22,33 @@ class UnicodeConverter {
   explicit UnicodeConverter(const THashedStringList& table);
 
   // Converts what it can of `text` and keeps the last few code units, whose
-  // windows need the text that follows.
+  // spans need the text that follows.
   void Feed(std::u16string_view text, WideString& out);
   // The text has ended: converts what was kept back, padded as the end of
   // the text. More text may follow where the text so far ends in a line
-  // break, which no window reaches across.
+  // break, which no span reaches across.
   void Finish(WideString& out);
 
   static WideString ConvertAll(std::u16string_view text, const THashedStringList& table);
 
   // For a converter that gives most characters their results itself (the
   // stream converter, on UTF-8) and hands this one only the stretches where
-  // windows must be looked up.
+  // spans must be looked up.
   //
   // Walks `text`, which begins at a position that the walk of the whole text
   // reaches, as Feed and Finish walk: with `at_end`, all of it, the text then
-  // ending after `fillers` fillers; otherwise the positions whose window and
+  // ending after `fillers` fillers; otherwise the positions whose span and
   // the code unit after it lie inside `text`. Appends their results to `out`
   // and gives the position reached. Keeps nothing back.
   std::size_t WalkStretch(std::u16string_view text, bool at_end, std::size_t fillers, WideString& out) {
     return Walk(text, at_end, fillers, out);
   }
   // The decoded value of a match.
-  std::u16string_view MatchedValue(const WindowMatch& match) { return DecodedValue(match.line, match.name_bytes); }
+  std::u16string_view MatchedValue(const SpanMatch& match) { return DecodedValue(match.line, match.name_bytes); }
 
  private:
-  // The longest window; a walk that is not at the end stops this far before it.
-  static constexpr std::size_t kWindow = 4;
+  // The longest span; a walk that is not at the end stops this far before it.
+  static constexpr std::size_t kLongestSpan = 4;
   class Output;
 
   std::size_t Walk(std::u16string_view text, bool at_end, std::size_t fillers, WideString& out);

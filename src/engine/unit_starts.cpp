@@ -36,7 +36,7 @@ class UnitsByForm {
 }  // namespace
 
 UnitStarts::UnitStarts(const NameIndex& index) {
-  const AnsiCodePage& code_page = AnsiCodePage::User();
+  const AnsiCodePage& code_page = AnsiCodePage::Gbk();
   // One code page a process, so one set of chains.
   static const UnitsByForm units_by_form(code_page);
 

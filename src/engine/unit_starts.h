@@ -50,7 +50,7 @@ class UnitStarts {
   // code page.
   explicit UnitStarts(const NameIndex& index);
 
-  // The characters at which the windows must be looked up: those whose
+  // The characters at which the spans must be looked up: those whose
   // forms begin names longer than themselves (never a low surrogate).
   const UnitSet& NeedLook() const { return need_look_; }
   // Those, and the characters that stand alone (their result is their own

@@ -83,7 +83,7 @@ TEST(BadTable, RandomBytesLoadAndEachNameFindsItsLastLine) {
       std::size_t separator = FindSeparator(line);
       if (separator == std::string_view::npos) continue;
       names[static_cast<std::size_t>(i)] = line.substr(0, separator);
-      AnsiCodePage::User().UpperCase(names[static_cast<std::size_t>(i)].data(), separator);
+      AnsiCodePage::Gbk().UpperCase(names[static_cast<std::size_t>(i)].data(), separator);
     }
     for (int i = 0; i < table.Count(); ++i) {
       std::size_t separator = FindSeparator(table.Strings(i));

@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DroppedPath, BytesNeitherReadsDecodeAsTheCodePageSays) {
   // U+FFFD from ICU (code_page_icu_test.cpp), '?' from Wine's code page 936.
   const std::string bytes = "a\x81\x7F" "b\x81";
-  EXPECT_EQ(DecodeDroppedPath(bytes), AnsiCodePage::User().Decode(bytes));
+  EXPECT_EQ(DecodeDroppedPath(bytes), AnsiCodePage::Gbk().Decode(bytes));
   EXPECT_EQ(DecodeDroppedPath(bytes).substr(0, 1), u"a");
 }
 

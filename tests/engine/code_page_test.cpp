@@ -18,7 +18,7 @@ void PrintTo(const FormCase& c, std::ostream* os) { *os << "U+" << std::hex << s
 class FormTest : public ::testing::TestWithParam<FormCase> {};
 
 TEST_P(FormTest, EncodesTheUnitAlone) {
-  EXPECT_EQ(AnsiCodePage::User().Encode(std::u16string(1, GetParam().unit)), GetParam().form)
+  EXPECT_EQ(AnsiCodePage::Gbk().Encode(std::u16string(1, GetParam().unit)), GetParam().form)
       << std::hex << static_cast<int>(GetParam().unit);
 }
 
@@ -47,7 +47,7 @@ TEST(CodePage, LeadBytesAreThoseOfGbk) {
 }
 
 TEST(CodePage, DecodesWholeStrings) {
-  const AnsiCodePage& cp = AnsiCodePage::User();
+  const AnsiCodePage& cp = AnsiCodePage::Gbk();
   EXPECT_EQ(cp.Decode(Gbk("乾隆年間 abc")), u"乾隆年間 abc");
   EXPECT_EQ(cp.Decode("\x80"), u"\u20AC");
   EXPECT_EQ(cp.Decode(std::string("a\0b", 3)), std::u16string(u"a\0b", 3));
@@ -66,18 +66,18 @@ TEST(CodePage, UpperCasesWithoutChangingTheLength) {
   };
   for (const Case& c : cases) {
     std::string text = c.in;
-    AnsiCodePage::User().UpperCase(text.data(), text.size());
+    AnsiCodePage::Gbk().UpperCase(text.data(), text.size());
     EXPECT_EQ(text, c.out);
   }
-  EXPECT_EQ(AnsiCodePage::User().UpperForm(u'ａ'), 0xA3C1);
-  EXPECT_EQ(AnsiCodePage::User().UpperForm(u'q'), 'Q');
+  EXPECT_EQ(AnsiCodePage::Gbk().UpperForm(u'ａ'), 0xA3C1);
+  EXPECT_EQ(AnsiCodePage::Gbk().UpperForm(u'q'), 'Q');
 }
 
 TEST(CodePage, EveryCharacterOfTheSingleNameRangeHasATwoByteForm) {
   // The conversion pass relies on it: a character whose form begins no name
   // cannot match alone either.
   for (char16_t unit = 0x4E02; unit <= 0x9FA5; ++unit) {
-    ASSERT_GE(AnsiCodePage::User().Form(unit), 0x100) << std::hex << static_cast<int>(unit);
+    ASSERT_GE(AnsiCodePage::Gbk().Form(unit), 0x100) << std::hex << static_cast<int>(unit);
   }
 }
 

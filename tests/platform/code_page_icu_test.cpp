@@ -22,7 +22,7 @@ TEST(IcuCodePage, EveryFormIsIcusOwn) {
   ASSERT_TRUE(U_SUCCESS(status));
   ucnv_setFallback(converter.get(), true);
   ucnv_setSubstChars(converter.get(), "?", 1, &status);
-  const AnsiCodePage& code_page = AnsiCodePage::User();
+  const AnsiCodePage& code_page = AnsiCodePage::Gbk();
   for (char32_t u = 0; u < 0x10000; ++u) {
     const UChar unit = static_cast<UChar>(u);
     char bytes[8] = {};
@@ -48,7 +48,7 @@ TEST(IcuCodePage, TheBuiltFormsAreIcusOwn) {
 }
 
 TEST(IcuCodePage, BestFitAndUndecodableBytes) {
-  const AnsiCodePage& code_page = AnsiCodePage::User();
+  const AnsiCodePage& code_page = AnsiCodePage::Gbk();
   // ICU's best fit of the half-width arrows; Wine's code page 936 has none.
   EXPECT_EQ(code_page.Encode(u"\uFFE9\uFFEE"), "\x1B\x09");
   EXPECT_EQ(code_page.Decode("\x81\x30"), u"\uFFFD" u"0");  // a lead byte without a second byte

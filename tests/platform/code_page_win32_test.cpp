@@ -20,7 +20,7 @@ std::u16string SystemDecode(const std::string& bytes) {
 }
 
 TEST(Win32CodePage, EveryFormIsTheSystemsOwn) {
-  const AnsiCodePage& code_page = AnsiCodePage::User();
+  const AnsiCodePage& code_page = AnsiCodePage::Gbk();
   for (unsigned u = 0; u < 0x10000; ++u) {
     const wchar_t unit = static_cast<wchar_t>(u);
     char bytes[4] = {};
@@ -32,7 +32,7 @@ TEST(Win32CodePage, EveryFormIsTheSystemsOwn) {
 }
 
 TEST(Win32CodePage, DecodingIsTheSystemsOwn) {
-  const AnsiCodePage& code_page = AnsiCodePage::User();
+  const AnsiCodePage& code_page = AnsiCodePage::Gbk();
   for (unsigned first = 0; first < 0x100; ++first) {
     const std::string one(1, static_cast<char>(first));
     ASSERT_EQ(code_page.Decode(one), SystemDecode(one)) << std::hex << first;
@@ -66,8 +66,8 @@ TEST(Win32CodePage, FixedAt936WhateverTheUsersCodePage) {
   if (const char* expected = std::getenv("FANJIAN_EXPECT_ANSI_CODE_PAGE")) {
     EXPECT_EQ(std::to_string(::GetACP()), expected);
   }
-  EXPECT_EQ(AnsiCodePage::User().Encode(u"乾間"), "\xC7\xAC\xE9\x67");
-  EXPECT_EQ(AnsiCodePage::User().Decode("\xC7\xAC\xE9\x67"), u"乾間");
+  EXPECT_EQ(AnsiCodePage::Gbk().Encode(u"乾間"), "\xC7\xAC\xE9\x67");
+  EXPECT_EQ(AnsiCodePage::Gbk().Decode("\xC7\xAC\xE9\x67"), u"乾間");
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <string>
 
 int main() {
-  const fanjian::AnsiCodePage& code_page = fanjian::AnsiCodePage::User();
+  const fanjian::AnsiCodePage& code_page = fanjian::AnsiCodePage::Gbk();
   for (unsigned u = 0; u < 0x10000; ++u) std::printf("F %04X %X\n", u, code_page.Form(static_cast<char16_t>(u)));
   for (unsigned u = 0; u < 0x10000; ++u) std::printf("U %04X %X\n", u, code_page.UpperForm(static_cast<char16_t>(u)));
   auto decode = [&](const std::string& bytes) {

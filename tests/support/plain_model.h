@@ -62,12 +62,12 @@ inline std::vector<std::string_view> ModelLines(std::string_view text) {
 // Bytes upper-cased as the table upper-cases names and keys.
 inline std::string Upper(std::string_view bytes) {
   std::string upper(bytes);
-  AnsiCodePage::User().UpperCase(upper.data(), upper.size());
+  AnsiCodePage::Gbk().UpperCase(upper.data(), upper.size());
   return upper;
 }
 
 inline std::string UpperFormBytes(char16_t unit) {
-  PackedForm form = AnsiCodePage::User().UpperForm(unit);
+  PackedForm form = AnsiCodePage::Gbk().UpperForm(unit);
   std::string bytes;
   if (form >= 0x100) bytes.push_back(static_cast<char>(form >> 8));
   bytes.push_back(static_cast<char>(form & 0xFF));
@@ -84,12 +84,12 @@ struct Model {
       std::size_t separator = ModelSeparator(line);
       if (separator != std::string_view::npos) values[Upper(line.substr(0, separator))] = line.substr(separator + 1);
     }
-    for (const auto& entry : values) decoded_values.push_back(AnsiCodePage::User().Decode(entry.second));
+    for (const auto& entry : values) decoded_values.push_back(AnsiCodePage::Gbk().Decode(entry.second));
   }
 
   // The greedy walk over the text padded with '@' to a multiple of four.
   void Convert(std::u16string_view text, std::string& ansi, std::u16string& wide) const {
-    const AnsiCodePage& code_page = AnsiCodePage::User();
+    const AnsiCodePage& code_page = AnsiCodePage::Gbk();
     std::u16string padded(text);
     padded.append((4 - text.size() % 4) % 4, u'@');
     auto is_high = [](char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; };

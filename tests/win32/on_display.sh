@@ -11,7 +11,10 @@ WINEPREFIX=$prefix /usr/lib/wine/wineserver -k 2> /dev/null
 WINEPREFIX=$prefix /usr/lib/wine/wineserver -w 2> /dev/null
 "$@"
 status=$?
-# Gone before the next test starts a server of its own.
+# Gone before the next test, which finds a lasting server again, as the
+# prefix's was: one that a program starts ends three seconds after its last
+# program, and a program that starts in that moment loses its connection.
 WINEPREFIX=$prefix /usr/lib/wine/wineserver -k 2> /dev/null
 WINEPREFIX=$prefix /usr/lib/wine/wineserver -w 2> /dev/null
+bash "$(dirname "$0")/wine-prefix.sh" restart "$prefix"
 exit "$status"

@@ -15,7 +15,9 @@ pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2> /dev/null; done
   WINEPREFIX=$FANJIAN_WINEPREFIX /usr/lib/wine/wineserver -k 2> /dev/null
-  WINEPREFIX=$FANJIAN_WINEPREFIX /usr/lib/wine/wineserver -w 2> /dev/null  # gone before the next test starts one
+  WINEPREFIX=$FANJIAN_WINEPREFIX /usr/lib/wine/wineserver -w 2> /dev/null
+  # A lasting server again for the next test, as on_display.sh leaves it.
+  bash "$(dirname "$0")/wine-prefix.sh" restart "$FANJIAN_WINEPREFIX"
   rm -rf "$work"
 }
 trap cleanup EXIT

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Wine prefix of one test run: made new at the start, removed at the end.
-# Usage: wine-prefix.sh create|remove PREFIX
+# Usage: wine-prefix.sh create|restart|remove PREFIX
+#   restart  after a test stopped the prefix's server: a lasting one again
 set -euo pipefail
 action=$1 prefix=$2
 wine=/usr/lib/wine/wine64 wineserver=/usr/lib/wine/wineserver
@@ -30,12 +31,21 @@ case "$action" in
     "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >> "$prefix/wineboot.log" 2>&1 < /dev/null
     echo "wine-prefix: $prefix ready ($("$wine" --version 2> /dev/null))"
     ;;
+  restart)
+    # A server that a program starts ends three seconds after its last
+    # program, and a program that starts in that moment loses its
+    # connection: the tests find a lasting one, as `create` leaves it. Its
+    # services start here too, with their output in the log, so that none
+    # holds a test's pipe open.
+    "$wineserver" -p >> "$prefix/wineserver.log" 2>&1 < /dev/null
+    env -u DISPLAY "$wine" cmd /c exit >> "$prefix/wineboot.log" 2>&1 < /dev/null || true
+    ;;
   remove)
     "$wineserver" -k 2> /dev/null || true
     rm -rf "$prefix"
     ;;
   *)
-    echo "usage: wine-prefix.sh create|remove PREFIX" >&2
+    echo "usage: wine-prefix.sh create|restart|remove PREFIX" >&2
     exit 2
     ;;
 esac

@@ -49,36 +49,15 @@ bool ChangedJustBefore(const struct stat& info, const timespec& started) {
   return changed >= start - kSettleNanoseconds;
 }
 
-// The file's text from its start: up to its end or where the text ends
-// (FindTextEnd), however large the file says it is. The buffer grows as
-// the bytes come, so that a file of zeros costs no memory of its size.
+// The file's text from its start, up to where the text ends (ReadTextOf).
 std::string ReadText(int fd, const Path& path, off_t size) {
-  constexpr std::size_t kFirstBlock = 1 << 20;
-  const std::size_t expected = static_cast<std::size_t>(size > 0 ? size : 0) + 1;
-  std::string bytes(std::min(expected, kFirstBlock), '\0');
-  std::size_t filled = 0;
-  for (;;) {
-    if (filled == bytes.size()) {
-      // Up to the size the file had, in steps that double, then doubling.
-      std::size_t next = bytes.size() * 2;
-      if (bytes.size() < expected) next = std::min(next, expected);
-      bytes.resize(next);
+  return ReadTextOf(static_cast<std::size_t>(size > 0 ? size : 0), [&](char* into, std::size_t count, std::size_t offset) {
+    for (;;) {
+      const ssize_t got = ::pread(fd, into, count, static_cast<off_t>(offset));
+      if (got >= 0) return static_cast<std::size_t>(got);
+      if (errno != EINTR) ThrowReadError(path, ErrorText(errno));
     }
-    const ssize_t got = ::pread(fd, bytes.data() + filled, bytes.size() - filled, static_cast<off_t>(filled));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      ThrowReadError(path, ErrorText(errno));
-    }
-    if (got == 0) break;
-    const std::size_t end = FindTextEnd(std::string_view(bytes.data(), filled + static_cast<std::size_t>(got)), filled);
-    filled += static_cast<std::size_t>(got);
-    if (end != std::string_view::npos) {
-      filled = end;
-      break;
-    }
-  }
-  bytes.resize(filled);
-  return bytes;
+  });
 }
 
 }  // namespace

@@ -82,37 +82,18 @@ bool ChangedJustBefore(const BY_HANDLE_FILE_INFORMATION& info, const FILETIME& s
   return Ticks(info.ftLastWriteTime) + kSettle >= Ticks(started);
 }
 
-// The file's text from its start: up to its end or where the text ends
-// (FindTextEnd), however large the file says it is. The buffer grows as
-// the bytes come, so that a file of zeros costs no memory of its size.
+// The file's text from its start, up to where the text ends (ReadTextOf).
+// The reads follow each other from the start, so each is at its offset.
 std::string ReadText(HANDLE file, const Path& path, std::uint64_t size) {
-  constexpr std::size_t kFirstBlock = 1 << 20;
-  const std::size_t expected = static_cast<std::size_t>(size) + 1;
-  std::string bytes(std::min(expected, kFirstBlock), '\0');
-  std::size_t filled = 0;
   LARGE_INTEGER start{};
   if (!::SetFilePointerEx(file, start, nullptr, FILE_BEGIN)) ThrowReadError(path, SystemErrorText(::GetLastError()));
-  for (;;) {
-    if (filled == bytes.size()) {
-      std::size_t next = bytes.size() * 2;
-      if (bytes.size() < expected) next = std::min(next, expected);
-      bytes.resize(next);
-    }
-    const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - filled, 1u << 30));
+  return ReadTextOf(static_cast<std::size_t>(size), [&](char* into, std::size_t count, std::size_t) {
     DWORD got = 0;
-    if (!::ReadFile(file, bytes.data() + filled, wanted, &got, nullptr)) {
+    if (!::ReadFile(file, into, static_cast<DWORD>(std::min<std::size_t>(count, 1u << 30)), &got, nullptr)) {
       ThrowReadError(path, SystemErrorText(::GetLastError()));
     }
-    if (got == 0) break;
-    const std::size_t end = FindTextEnd(std::string_view(bytes.data(), filled + got), filled);
-    filled += got;
-    if (end != std::string_view::npos) {
-      filled = end;
-      break;
-    }
-  }
-  bytes.resize(filled);
-  return bytes;
+    return static_cast<std::size_t>(got);
+  });
 }
 
 }  // namespace
