@@ -42,11 +42,11 @@ list(JOIN version_parts "," FANJIAN_RC_VERSION)
 list(JOIN version_parts "." FANJIAN_RC_VERSION_TEXT)
 
 # Gives `target` the icon, a version resource and the manifest `manifest`
-# (configured: @FANJIAN_RC_VERSION_TEXT@). The description is what Task
+# (configured: @FANJIAN_RC_VERSION_TEXT@). The file description is what Task
 # Manager shows as the program's name: keep it short; the comments say more.
-function(fanjian_windows_resources target description comments manifest)
+function(fanjian_windows_resources target file_description comments manifest)
   set(FANJIAN_RC_NAME ${target})
-  set(FANJIAN_RC_DESCRIPTION ${description})
+  set(FANJIAN_RC_DESCRIPTION ${file_description})
   set(FANJIAN_RC_COMMENTS ${comments})
   set(FANJIAN_RC_MANIFEST ${CMAKE_CURRENT_BINARY_DIR}/${target}.exe.manifest)
   configure_file(${manifest} ${FANJIAN_RC_MANIFEST} @ONLY)

@@ -45,8 +45,8 @@ TableLocation LocateNamedTable(const std::string& path);
 std::vector<std::string> OtherTableFolders();
 
 // What the command-line converter says when no folder has a table: where it
-// looked, briefly, and how to make one. (The window's message stays the
-// description's.)
+// looked, briefly, and how to make one. (The window keeps its own message,
+// which names the executable's folder.)
 std::string NoTableMessage();
 
 // The search order in a few lines, for the converter's --help.

@@ -134,7 +134,7 @@ void TForm1::FormCreate() {
 
 void TForm1::FormDestroy() { ::DragAcceptFiles(handle_, FALSE); }
 
-// The form description's text box: the whole client area, a vertical scroll
+// The form's text box: the whole client area, a vertical scroll
 // bar, word wrap, Enter types a line break, no length limit.
 void TForm1::CreateMemo() {
   Memo1 = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
