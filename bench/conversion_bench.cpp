@@ -146,9 +146,7 @@ struct Data {
         other_count += 1;
       }
     }
-    Utf8Encoder encoder;
-    encoder.Feed(text, text_utf8);
-    encoder.Finish(text_utf8);
+    AppendUtf8(text, text_utf8);
     this->text = std::move(text);
 
     char pattern[] = "/tmp/fanjian-bench-XXXXXX";

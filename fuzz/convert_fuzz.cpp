@@ -89,14 +89,6 @@ bool WellFormed(std::u16string_view text) {
   return true;
 }
 
-std::string Utf8(std::u16string_view text) {
-  std::string bytes;
-  Utf8Encoder encoder;
-  encoder.Feed(text, bytes);
-  encoder.Finish(bytes);
-  return bytes;
-}
-
 // Reads of random lengths; after some of them the source has nothing more
 // at once (a slow pipe).
 class PieceSource : public ByteSource {
@@ -164,9 +156,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(ConvertText(text, table) == expected_ansi);
   FUZZ_CHECK(InPieces(text, table, random) == whole);
   if (WellFormed(text)) {
-    const std::string utf8 = Utf8(text);
+    const std::string utf8 = Utf8Of(text);
     FUZZ_CHECK(Streamed(utf8, empty, random) == utf8);
-    FUZZ_CHECK(Streamed(utf8, table, random) == Utf8(whole));
+    FUZZ_CHECK(Streamed(utf8, table, random) == Utf8Of(whole));
   }
 
   // No character that the table cannot touch is lost, added or moved.

@@ -40,11 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     icu.resize(static_cast<std::size_t>(length));
     FUZZ_CHECK(wide == icu);
     // Valid UTF-8 comes back byte for byte.
-    Utf8Encoder encoder;
-    std::string again;
-    encoder.Feed(wide, again);
-    encoder.Finish(again);
-    FUZZ_CHECK(again == bytes);
+    FUZZ_CHECK(Utf8Of(wide) == bytes);
   } else {
     FUZZ_CHECK(wide == AnsiCodePage::Gbk().Decode(bytes));
   }

@@ -249,10 +249,8 @@ class Utf8Converter {
     }
     SpanMatch match;
     if (MayMatchAlone(unit)) match = table_.Index().FindAlone(AnsiCodePage::Gbk().UpperForm(unit));
-    std::string value;
-    Utf8Encoder encoder;
-    encoder.Feed(match.characters > 0 ? converter_.MatchedValue(match) : std::u16string_view(&unit, 1), value);
-    encoder.Finish(value);
+    const std::string value =
+        Utf8Of(match.characters > 0 ? converter_.MatchedValue(match) : std::u16string_view(&unit, 1));
     Result& result = results_[unit];
     if (value.size() <= Result::kShort) {
       std::memcpy(&result.bytes, value.data(), value.size());

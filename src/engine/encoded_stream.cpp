@@ -2,6 +2,7 @@
 
 #include "engine/convert_stream.h"
 #include "engine/table_encoding.h"
+#include "engine/utf8.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -21,8 +22,9 @@ bool MayBecomeBom(std::string_view head) {
 }
 
 // Appends text whose surrogate pairs are all whole (what the decoders give)
-// as UTF-8, written where it goes.
-void AppendUtf8(std::u16string_view text, std::string& out) {
+// as UTF-8, written where it goes: one pass, without the general encoder's
+// keeping of a cut pair (utf8.h).
+void AppendDecodedAsUtf8(std::u16string_view text, std::string& out) {
   const std::size_t had = out.size();
   out.resize(had + 3 * text.size());
   auto* write = reinterpret_cast<unsigned char*>(out.data() + had);
@@ -173,7 +175,7 @@ bool DecodingSource::Decode(std::string_view bytes) {
     high_ = text.back();
     text.remove_suffix(1);
   }
-  AppendUtf8(text, out_);
+  AppendDecodedAsUtf8(text, out_);
   return true;
 }
 
@@ -257,10 +259,7 @@ void EncodingSink::Encode(std::u16string_view text) {
   const bool pair = text[stop] >= 0xD800 && text[stop] < 0xDC00 && stop + 1 < text.size();
   const std::u16string_view character = text.substr(stop, pair ? 2 : 1);
   const char32_t code = pair ? 0x10000 + ((character[0] - 0xD800) << 10) + (character[1] - 0xDC00) : character[0];
-  std::string shown;
-  Utf8Encoder encoder;
-  encoder.Feed(character, shown);
-  encoder.Finish(shown);
+  const std::string shown = Utf8Of(character);
   char code_text[16];
   std::snprintf(code_text, sizeof code_text, "U+%04X", static_cast<unsigned>(code));
   throw EncodingError("cannot write " + shown + " (" + code_text + ") in " + encoding_.name + ": line " +

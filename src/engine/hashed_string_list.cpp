@@ -54,7 +54,6 @@ void THashedStringList::SetWideText(std::u16string_view text) {
   const AnsiCodePage& code_page = AnsiCodePage::Gbk();
   std::string lines;
   lines.reserve(text.size() * 2);
-  Utf8Encoder encoder;
   while (!text.empty()) {
     std::size_t stop = 0;
     while (stop != text.size() && text[stop] != u'\r' && text[stop] != u'\n') ++stop;
@@ -63,8 +62,7 @@ void THashedStringList::SetWideText(std::u16string_view text) {
     for (char16_t unit : line.substr(0, separator)) code_page.AppendForm(lines, unit);
     if (separator != std::u16string_view::npos) {
       lines.push_back('=');
-      encoder.Feed(line.substr(separator + 1), lines);
-      encoder.Finish(lines);
+      AppendUtf8(line.substr(separator + 1), lines);
     }
     text.remove_prefix(stop);
     if (!text.empty() && text.front() == u'\r') text.remove_prefix(1);

@@ -48,4 +48,18 @@ class Utf8Encoder {
   char16_t high_surrogate_ = 0;
 };
 
+// Appends a whole text as UTF-8; a surrogate without its partner is
+// written as U+FFFD.
+inline void AppendUtf8(std::u16string_view text, std::string& out) {
+  Utf8Encoder encoder;
+  encoder.Feed(text, out);
+  encoder.Finish(out);
+}
+
+inline std::string Utf8Of(std::u16string_view text) {
+  std::string out;
+  AppendUtf8(text, out);
+  return out;
+}
+
 }  // namespace fanjian

@@ -59,12 +59,6 @@ std::u16string FromUtf8(std::string_view bytes) {
   return wide;
 }
 
-std::string ToUtf8(std::u16string_view wide) {
-  std::string bytes;
-  Utf8Encoder encoder;
-  encoder.Feed(wide, bytes);
-  encoder.Finish(bytes);
-  return bytes;
-}
+std::string ToUtf8(std::u16string_view wide) { return Utf8Of(wide); }
 
 }  // namespace fanjian::testing

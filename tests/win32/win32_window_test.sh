@@ -249,21 +249,28 @@ check "text kept after the error" "乾" "$(copy_text)"
 xdotool key --clearmodifiers ctrl+t
 check "Ctrl+T after the error" "干" "$(copy_text)"
 
+# Drags from the middle of window SOURCE onto the middle of the window under
+# test, in steps with pauses: without the moves between, XDND does not start.
+drag_onto_window() {
+  local ox oy ow oh wx wy ww wh from_x from_y to_x to_y step moves
+  read -r ox oy ow oh < <(geometry "$1")
+  read -r wx wy ww wh < <(geometry "$window")
+  from_x=$((ox + ow / 2)) from_y=$((oy + oh / 2)) to_x=$((wx + ww / 2)) to_y=$((wy + wh / 2))
+  moves=(mousemove --sync "$from_x" "$from_y" sleep 0.3 mousedown 1 sleep 0.3)
+  for step in 1 2 3 4 5; do
+    moves+=(mousemove $((from_x + (to_x - from_x) * step / 5)) $((from_y + (to_y - from_y) * step / 5)) sleep 0.3)
+  done
+  moves+=(mousemove $((to_x + 3)) $((to_y + 3)) sleep 0.3 mouseup 1)
+  xdotool "${moves[@]}"
+}
+
 # A real drop from another program: four items, one named in Chinese with
 # a space and ö, one a folder, one at the end of a long path. A Ctrl+T just
 # before it, whose text a Ctrl+Z after the drop must not bring back.
 paste_text '乾'
 xdotool key --clearmodifiers ctrl+t
 check "Ctrl+T before the drop" "干" "$(copy_text)"
-read -r ox oy ow oh < <(geometry "$other")
-read -r wx wy ww wh < <(geometry "$window")
-from_x=$((ox + ow / 2)) from_y=$((oy + oh / 2)) to_x=$((wx + ww / 2)) to_y=$((wy + wh / 2))
-moves=(mousemove --sync "$from_x" "$from_y" sleep 0.3 mousedown 1 sleep 0.3)
-for step in 1 2 3 4 5; do
-  moves+=(mousemove $((from_x + (to_x - from_x) * step / 5)) $((from_y + (to_y - from_y) * step / 5)) sleep 0.3)
-done
-moves+=(mousemove $((to_x + 3)) $((to_y + 3)) sleep 0.3 mouseup 1)
-xdotool "${moves[@]}"
+drag_onto_window "$other"
 wait_for 10 sh -c "[ \"\$(xprop -id $window -notype _NET_WM_NAME | sed -n 's/^[^\"]*\"\\(.*\\)\"\$/\\1/p')\" = 4 ]"
 check "drop: the count in the caption" "4" "$(window_name "$window")"
 xdotool windowactivate --sync "$window" 2> /dev/null; sleep 0.3
@@ -296,15 +303,7 @@ seq -f "$work/many/%05g.txt" 30000 > "$work/many.list"
 "$drag_source" --title "many files" --geometry 600,460,320,240 --files-from "$work/many.list" > "$work/drag-many.log" 2>&1 &
 pids+=("$!")
 many=$(timeout 20 xdotool search --sync --onlyvisible --name '^many files$' | head -1)
-read -r ox oy ow oh < <(geometry "$many")
-read -r wx wy ww wh < <(geometry "$window")
-from_x=$((ox + ow / 2)) from_y=$((oy + oh / 2)) to_x=$((wx + ww / 2)) to_y=$((wy + wh / 2))
-moves=(mousemove --sync "$from_x" "$from_y" sleep 0.3 mousedown 1 sleep 0.3)
-for step in 1 2 3 4 5; do
-  moves+=(mousemove $((from_x + (to_x - from_x) * step / 5)) $((from_y + (to_y - from_y) * step / 5)) sleep 0.3)
-done
-moves+=(mousemove $((to_x + 3)) $((to_y + 3)) sleep 0.3 mouseup 1)
-xdotool "${moves[@]}"
+drag_onto_window "$many"
 wait_for 60 grep -q "drag ended" "$work/drag-many.log"
 caption_is() { [ "$(window_name "$window")" = "$1" ]; }
 wait_for 20 caption_is 30000
