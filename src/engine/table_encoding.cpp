@@ -28,8 +28,9 @@ bool IsValidGbk(std::string_view text) {
 TableEncoding TableEncodingOf(std::string_view text) {
   if (const std::optional<TableBom> bom = TableBomOf(text)) return bom->encoding;
   text = text.substr(0, text.find('\0'));  // a zero byte ends the text
-  const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (ascii || IsValidGbk(text)) return TableEncoding::kGbk;
+  // A GBK table, the usual kind, is seldom valid UTF-8 past its first few
+  // characters: the UTF-8 check, which stops at the first invalid byte,
+  // comes first, and the whole-text checks only follow for UTF-8.
   Utf8Decoder decoder;
   std::u16string ignored;
   // Decoded in slices, so that a large table needs little more memory.
@@ -38,7 +39,9 @@ TableEncoding TableEncodingOf(std::string_view text) {
     ignored.clear();
     if (!decoder.Feed(text.substr(pos, kSlice), ignored)) return TableEncoding::kGbk;
   }
-  return decoder.Finish() ? TableEncoding::kUtf8 : TableEncoding::kGbk;
+  if (!decoder.Finish()) return TableEncoding::kGbk;
+  const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  return ascii || IsValidGbk(text) ? TableEncoding::kGbk : TableEncoding::kUtf8;
 }
 
 }  // namespace fanjian
