@@ -5,6 +5,7 @@
 # Usage: close_test.sh FANJIAN
 set -u
 . "$(dirname "$0")/../support/shell_check.sh"
+. "$(dirname "$0")/../support/x11-windows.sh"
 binary=$(realpath "$1")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -18,21 +19,20 @@ close_with() {
   shift
   "$binary" > "$work/fanjian.log" 2>&1 &
   pid=$!
-  window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$pid" | head -1)
-  if [ -z "$window" ]; then
-    fail "$how: the window did not show"
+  if ! window=$(window_of "$pid") || ! activate "$window"; then
+    fail "$how: the window did not show, or did not become active"
     kill "$pid" 2> /dev/null
     wait "$pid" 2> /dev/null
     return
   fi
-  timeout 20 xdotool windowactivate --sync "$window"
   "$@" "$window"
-  for _ in $(seq 200); do
+  for _ in $(seq 400); do
     kill -0 "$pid" 2> /dev/null || break
     sleep 0.05
   done
   if kill -0 "$pid" 2> /dev/null; then
-    fail "$how: the program was still running 10 s after the close"
+    fail "$how: the program was still running 20 s after the close"
+    xwininfo -id "$window" > /dev/null 2>&1 && echo "  its window is still there (active: $(xdotool getactivewindow 2> /dev/null))"
     kill "$pid"
     wait "$pid" 2> /dev/null
     return

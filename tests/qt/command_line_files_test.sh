@@ -5,6 +5,7 @@
 # Usage: command_line_files_test.sh FANJIAN
 set -u
 . "$(dirname "$0")/../support/shell_check.sh"
+. "$(dirname "$0")/../support/x11-windows.sh"
 binary=$(realpath "$1")
 work=$(mktemp -d)
 pid=""
@@ -34,11 +35,9 @@ check_start() {
   shift 3
   "$binary" "$@" > "$work/fanjian.log" 2>&1 &
   pid=$!
-  window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$pid" | head -1)
-  if [ -z "$window" ]; then
-    fail "$name: the window did not show"; cat "$work/fanjian.log"
+  if ! window=$(window_of "$pid") || ! activate "$window"; then
+    fail "$name: the window did not show, or did not become active"; cat "$work/fanjian.log"
   else
-    timeout 20 xdotool windowactivate --sync "$window"
     check "$name: caption" "$caption" "$(window_name "$window")"
     check "$name: text" "$text" "$(copy_text)"
   fi

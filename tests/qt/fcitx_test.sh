@@ -5,6 +5,7 @@
 # fcitx5 on x11-session.sh's X server; keys through the X server.
 # Usage: fcitx_test.sh FANJIAN
 set -u
+. "$(dirname "$0")/../support/x11-windows.sh"
 binary=$(realpath "$1")
 work=$(mktemp -d)
 pids=()
@@ -54,9 +55,8 @@ cp "$binary" "$work/fanjian"
 printf 'hao=HAO\r\n' > "$work/Big5_GB.txt"
 "$work/fanjian" > "$work/fanjian.log" 2>&1 &
 pids+=($!)
-window=$(timeout 20 xdotool search --sync --onlyvisible --pid "${pids[-1]}" | head -1)
-[ -n "$window" ] || { echo "FAIL: the window did not show"; exit 1; }
-timeout 20 xdotool windowactivate --sync "$window"
+window=$(window_of "${pids[-1]}") || { echo "FAIL: the window did not show"; exit 1; }
+activate "$window" || { echo "FAIL: the window did not become active"; exit 1; }
 # Pinyin on for the window's input context, once fcitx5 knows it.
 for _ in $(seq 50); do
   fcitx5-remote -o

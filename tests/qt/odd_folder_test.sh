@@ -5,6 +5,7 @@
 # captioned with the program's name. Runs inside x11-session.sh.
 # Usage: odd_folder_test.sh FANJIAN
 set -u
+. "$(dirname "$0")/../support/x11-windows.sh"
 binary=$(realpath "$1")
 work=$(mktemp -d)
 pid=""
@@ -22,13 +23,11 @@ printf 'AB=XY\r\n' > "$folder/Big5_GB.txt"
 cd "$work" || exit 1
 "$folder/fanjian" > "$work/fanjian.log" 2>&1 &
 pid=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$pid" | head -1)
-if [ -z "$window" ]; then
-  echo "FAIL: the window did not show"
+if ! window=$(window_of "$pid") || ! activate "$window"; then
+  echo "FAIL: the window did not show, or did not become active"
   cat "$work/fanjian.log"
   exit 1
 fi
-timeout 20 xdotool windowactivate --sync "$window"
 
 # wait_for_text TEXT: true once the text box holds TEXT, read back through
 # the clipboard; TEXT_SEEN is what it held last.
@@ -51,7 +50,7 @@ fi
 xdotool key --clearmodifiers ctrl+t
 if ! wait_for_text XY; then
   echo "FAIL: the text box holds '$TEXT_SEEN', not the text converted with the folder's table"
-  for id in $(xdotool search --onlyvisible --pid "$pid"); do
+  for id in $(xdotool search --onlyvisible --pid "$pid" 2> /dev/null); do
     [ "$id" = "$window" ] || echo "another window is open: $(xprop -id "$id" WM_NAME)"
   done
   cat "$work/fanjian.log"
@@ -63,7 +62,7 @@ rm "$folder/Big5_GB.txt"
 xdotool key --clearmodifiers ctrl+t
 box=""
 for _ in $(seq 100); do
-  box=$(xdotool search --onlyvisible --pid "$pid" | grep -vx "$window" | head -1)
+  box=$(xdotool search --onlyvisible --pid "$pid" 2> /dev/null | grep -vx "$window" | head -1)
   [ -n "$box" ] && break
   sleep 0.1
 done

@@ -6,6 +6,7 @@
 # Runs inside x11-session.sh. Usage: wayland_test.sh FANJIAN
 set -u
 . "$(dirname "$0")/../support/shell_check.sh"
+. "$(dirname "$0")/../support/x11-windows.sh"
 binary=$(realpath "$1")
 work=$(mktemp -d)
 weston=""
@@ -47,8 +48,7 @@ on_x11() {
   local name=$1 window
   shift
   start "$@"
-  window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$pid" | head -1)
-  if [ -z "$window" ]; then
+  if ! window=$(window_of "$pid"); then
     fail "$name: no window on the X server"
   elif grep -q 'wl_display@' "$work/log"; then
     fail "$name: the program spoke to the Wayland compositor"

@@ -7,6 +7,7 @@
 # Usage: window_manager_test.sh WM FANJIAN DRAG_SOURCE
 set -u
 . "$(dirname "$0")/../support/shell_check.sh"
+. "$(dirname "$0")/../support/x11-windows.sh"
 wm=$1
 binary=$(realpath "$2")
 other_program=$(realpath "$3")
@@ -53,8 +54,7 @@ eventually() {
 
 "$binary" > "$work/fanjian.log" 2>&1 &
 pids+=($!)
-window=$(timeout 20 xdotool search --sync --onlyvisible --pid "${pids[0]}" | head -1)
-if [ -z "$window" ]; then
+if ! window=$(window_of "${pids[0]}"); then
   fail "the window did not show"
   cat "$work/fanjian.log"
   exit 1
@@ -86,14 +86,11 @@ if [ "$wm" != none ]; then
   xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "no _NET_WM_STATE_ABOVE"
   "$other_program" --title "ordinary window" --geometry 300,100,600,400 > /dev/null 2>&1 &
   pids+=($!)
-  other=$(timeout 20 xdotool search --sync --onlyvisible --pid "${pids[1]}" | head -1)
-  if [ -z "$other" ]; then
+  if ! other=$(window_of "${pids[1]}"); then
     fail "the other window did not show"
   else
-    timeout 20 xdotool windowactivate --sync "$other"
+    activate "$other" || fail "the other window did not become active"
     xdotool windowraise "$other"
-    active() { [ "$(($(xprop -root _NET_ACTIVE_WINDOW | sed 's/.*# //; s/,.*//')))" -eq "$((other))" ]; }
-    eventually active || fail "the other window did not become active"
     if eventually stacked_above "$window" "$other"; then
       pass "on top of an activated window"
     else

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMessageBox>
 #include <QPointer>
@@ -42,7 +43,8 @@ QProcessEnvironment ToolEnvironment() {
 
 // Runs a tool to its end. This program's event loop goes on meanwhile: the
 // window must keep answering the X server, the window manager and the drag.
-QString Run(const QString& program, const QStringList& arguments) {
+// False when the tool failed; `error` then says how.
+bool RunTool(const QString& program, const QStringList& arguments, QString& output, QString& error) {
   QProcess process;
   process.setProcessEnvironment(ToolEnvironment());
   process.start(program, arguments);
@@ -51,15 +53,20 @@ QString Run(const QString& program, const QStringList& arguments) {
     process.kill();
     process.waitForFinished();
   }
-  // A tool that fails fails the test: what it would have reported is unknown.
-  if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-    const QByteArray message = QStringLiteral("%1 %2 failed: %3")
-                                   .arg(program, arguments.join(u' '),
-                                        QString::fromLocal8Bit(process.readAllStandardError()).trimmed())
-                                   .toLocal8Bit();
+  output = QString::fromUtf8(process.readAllStandardOutput());
+  error = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
+  return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// A tool that fails fails the test: what it would have reported is unknown.
+QString Run(const QString& program, const QStringList& arguments) {
+  QString output, error;
+  if (!RunTool(program, arguments, output, error)) {
+    const QByteArray message =
+        QStringLiteral("%1 %2 failed: %3").arg(program, arguments.join(u' '), error).toLocal8Bit();
     QTest::qFail(message.constData(), __FILE__, __LINE__);
   }
-  return QString::fromUtf8(process.readAllStandardOutput());
+  return output;
 }
 
 QString Hex(WId id) {
@@ -92,6 +99,22 @@ bool StackedAbove(WId upper, WId lower) {
   const qsizetype up = stacking.indexOf(upper);
   const qsizetype low = stacking.indexOf(lower);
   return up >= 0 && low >= 0 && up > low;
+}
+
+// The first visible window of the program PID once it shows (20 s at most),
+// or 0. xdotool's own --sync wait stops with BadWindow when any window goes
+// away during its walk of the tree; this wait tries again instead.
+WId VisibleWindowOf(qint64 pid) {
+  WId id = 0;
+  (void)QTest::qWaitFor(
+      [&] {
+        QString output, error;
+        RunTool(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--pid", QString::number(pid)}, output, error);
+        id = output.section(u'\n', 0, 0).trimmed().toULongLong();
+        return id != 0;
+      },
+      20000);
+  return id;
 }
 
 WId ActiveWindow() {
@@ -162,9 +185,7 @@ class OtherWindow {
     arguments += files;
     process_.start(QStringLiteral(FANJIAN_DRAG_SOURCE), arguments);
     if (!process_.waitForStarted()) return;
-    const QString found = Run(QStringLiteral("xdotool"), {"search", "--sync", "--onlyvisible", "--pid",
-                                                          QString::number(process_.processId())});
-    id_ = found.section(u'\n', 0, 0).trimmed().toULongLong();
+    id_ = VisibleWindowOf(process_.processId());
   }
   ~OtherWindow() {
     process_.kill();
@@ -221,8 +242,21 @@ class X11Test : public QObject {
 
   WId formId() const { return form_->winId(); }
 
+  // Asks the window manager to activate the window, again each second, until
+  // it is the active window (20 s at most).
   void activate(WId id) {
-    Run(QStringLiteral("xdotool"), {"windowactivate", "--sync", Hex(id)});
+    QElapsedTimer asked;
+    const bool active = QTest::qWaitFor(
+        [&] {
+          if (!asked.isValid() || asked.hasExpired(1000)) {
+            QString output, error;
+            RunTool(QStringLiteral("xdotool"), {"windowactivate", Hex(id)}, output, error);
+            asked.start();
+          }
+          return ActiveWindow() == id;
+        },
+        20000);
+    QVERIFY2(active, qPrintable(QStringLiteral("window %1 did not become active").arg(Hex(id))));
   }
 
   // Presses Ctrl+T at the focused window and meets the modal box that it

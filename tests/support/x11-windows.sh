@@ -1,0 +1,34 @@
+# Finding and activating a program's window on the session's X server, for
+# the shell tests and scripts that run inside x11-session.sh. Source it.
+# xdotool's own --sync waits stop with BadWindow when any window on the
+# server goes away during their walk of the tree (a program that has just
+# ended, a frame that the window manager drops); these waits try again.
+
+# window_of PID: prints the id of the first visible window of PID once it
+# shows (20 s at most); false when none does or PID ends first.
+window_of() {
+  local id _
+  for _ in $(seq 200); do
+    id=$(xdotool search --onlyvisible --pid "$1" 2> /dev/null | head -1)
+    if [ -n "$id" ]; then
+      echo "$id"
+      return 0
+    fi
+    kill -0 "$1" 2> /dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
+# activate WINDOW: asks the window manager to activate WINDOW, again each
+# second, until it is the active window (20 s at most); false when it never
+# became active.
+activate() {
+  local window=$(($1)) step
+  for step in $(seq 0 199); do
+    [ $((step % 10)) -eq 0 ] && xdotool windowactivate "$window" 2> /dev/null
+    [ "$(xdotool getactivewindow 2> /dev/null)" = "$window" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
