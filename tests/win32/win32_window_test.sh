@@ -22,6 +22,7 @@ cleanup() {
 }
 trap cleanup EXIT
 . "$(dirname "$0")/../support/shell_check.sh"
+. "$(dirname "$0")/../support/x11-windows.sh"
 
 # Wine's desktop process must serve this display (its clipboard and drops):
 # the prefix's server starts again here.
@@ -116,12 +117,12 @@ mkdir -p "$deep"; printf 'x' > "$deep/深.txt"
 "$drag_source" --title "other program" --geometry 40,460,320,240 \
   "$work/files/a.txt" "$work/files/淺 ö.txt" "$work/files/folder" "$deep/深.txt" > "$work/drag.log" 2>&1 &
 pids+=("$!")
-other=$(timeout 20 xdotool search --sync --onlyvisible --name '^other program$' | head -1)
-xdotool windowactivate --sync "$other" 2> /dev/null
+other=$(window_of "$!")
+activate "$other"
 sleep 0.5
 stacked_above "$window" "$other" && check "above an activated window" ok ok || check "above an activated window" above below
 
-xdotool windowactivate --sync "$window" 2> /dev/null
+activate "$window"
 sleep 0.5
 
 # Ctrl+T through real keys on pasted text; ö and an emoji are kept.
@@ -207,10 +208,10 @@ check "missing-table box: caption, text, no icon, owner" "fanjian|${shown_folder
   "$box_info"
 stacked_above "$box" "$window" && check "missing-table box above the window" ok ok ||
   check "missing-table box above the window" above "$(stacking)"
-xdotool windowactivate --sync "$box" 2> /dev/null
+activate "$box"
 xdotool key --clearmodifiers Return
 wait_for 10 box_gone
-xdotool windowactivate --sync "$window" 2> /dev/null; sleep 0.3
+activate "$window"; sleep 0.3
 check "text kept without a table" "乾" "$(copy_text)"
 case "$(window_state "$window")" in *_NET_WM_STATE_ABOVE*) check "on top after the box" ok ok ;;
   *) check "on top after the box" _NET_WM_STATE_ABOVE "$(window_state "$window")" ;; esac
@@ -225,7 +226,7 @@ holder=$!
 pids+=("$holder")
 exec 3> "$work/hold"
 wait_for 20 grep -q locked "$work/locked"
-xdotool windowactivate --sync "$window" 2> /dev/null; sleep 0.3
+activate "$window"; sleep 0.3
 xdotool key --clearmodifiers ctrl+t
 wait_for_box
 reason=$($wine "$helper" error 32)
@@ -235,7 +236,7 @@ stacked_above "$box" "$window" && check "error box above the window" ok ok ||
   check "error box above the window" above "$(stacking)"
 # While the box is open, the keys go to it and the window's shortcuts do
 # not run: no second box comes.
-xdotool windowactivate --sync "$box" 2> /dev/null
+activate "$box"
 xdotool key --clearmodifiers ctrl+t ctrl+a
 sleep 0.5
 xdotool key --clearmodifiers Return
@@ -244,7 +245,7 @@ sleep 1
 check "no shortcut while the box was open" "" "$($wine "$helper" box fanjian 2> /dev/null)"
 exec 3>&-
 wait "$holder" 2> /dev/null
-xdotool windowactivate --sync "$window" 2> /dev/null; sleep 0.3
+activate "$window"; sleep 0.3
 check "text kept after the error" "乾" "$(copy_text)"
 xdotool key --clearmodifiers ctrl+t
 check "Ctrl+T after the error" "干" "$(copy_text)"
@@ -273,7 +274,7 @@ check "Ctrl+T before the drop" "干" "$(copy_text)"
 drag_onto_window "$other"
 wait_for 10 sh -c "[ \"\$(xprop -id $window -notype _NET_WM_NAME | sed -n 's/^[^\"]*\"\\(.*\\)\"\$/\\1/p')\" = 4 ]"
 check "drop: the count in the caption" "4" "$(window_name "$window")"
-xdotool windowactivate --sync "$window" 2> /dev/null; sleep 0.3
+activate "$window"; sleep 0.3
 xdotool key --clearmodifiers x
 check "drop: the names, the caret after the last" $'a.txt\n淺 ö.txt\nfolder\n深.txt\nx' "$(copy_text)"
 # The drop ended the chain of the Ctrl+T before it: Ctrl+Z is the text
@@ -302,7 +303,7 @@ mkdir "$work/many"
 seq -f "$work/many/%05g.txt" 30000 > "$work/many.list"
 "$drag_source" --title "many files" --geometry 600,460,320,240 --files-from "$work/many.list" > "$work/drag-many.log" 2>&1 &
 pids+=("$!")
-many=$(timeout 20 xdotool search --sync --onlyvisible --name '^many files$' | head -1)
+many=$(window_of "$!")
 drag_onto_window "$many"
 wait_for 60 grep -q "drag ended" "$work/drag-many.log"
 caption_is() { [ "$(window_name "$window")" = "$1" ]; }
@@ -310,7 +311,7 @@ wait_for 20 caption_is 30000
 sleep 5
 check "drop of 30,000 files: the program goes on" yes "$(kill -0 "$pid" 2> /dev/null && echo yes)"
 if caption_is 30000; then
-  xdotool windowactivate --sync "$window" 2> /dev/null; sleep 0.3
+  activate "$window"; sleep 0.3
   listed=$(copy_text)
   check "drop of 30,000 files: every name listed" "30000 00001.txt 30000.txt" \
     "$(printf '%s\n' "$listed" | grep -c '\.txt$') $(printf '%s\n' "$listed" | head -1) $(printf '%s\n' "$listed" | grep '\.txt$' | tail -1)"
@@ -327,7 +328,7 @@ pids+=("$pid")
 window=""
 for _ in $(seq 300); do window=$(main_window); [ -n "$window" ] && [ "$(window_name "$window")" = 3 ] && break; sleep 0.1; done
 check "command-line files: the count in the caption" "3" "$(window_name "$window")"
-xdotool windowactivate --sync "$window" 2> /dev/null; sleep 0.3
+activate "$window"; sleep 0.3
 check "command-line files: the names" $'a.txt\n淺 ö.txt\nfolder' "$(copy_text)"
 wmctrl -i -c "$window"
 wait_for 20 sh -c "! kill -0 $pid 2> /dev/null"
@@ -345,14 +346,14 @@ pid=$!
 pids+=("$pid")
 window=""
 for _ in $(seq 300); do window=$(main_window); [ -n "$window" ] && break; sleep 0.1; done
-xdotool windowactivate --sync "$window" 2> /dev/null; sleep 0.3
+activate "$window"; sleep 0.3
 paste_text '乾'
 xdotool key --clearmodifiers ctrl+t
 wait_for_box
 check "inside the temporary folder: extract first" \
   "fanjian|${zipped_shown}Big5_GB.txt 文件不存在！"$'\n'"请先解压全部文件，再运行解压出的 fanjian.exe。Extract all files first.|no icon|$caption" \
   "$box_info"
-xdotool windowactivate --sync "$box" 2> /dev/null
+activate "$box"
 xdotool key --clearmodifiers Return
 wait_for 10 box_gone
 wmctrl -i -c "$window"
