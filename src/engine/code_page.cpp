@@ -6,18 +6,11 @@
 
 namespace fanjian {
 
-bool IsLeadByte(unsigned char byte) { return AnsiCodePage::Gbk().IsLeadByte(byte); }
-
 bool IsSecondByte(std::string_view text, std::size_t pos) {
   const AnsiCodePage& code_page = AnsiCodePage::Gbk();
   std::size_t run = 0;
   while (run < pos && code_page.IsLeadByte(static_cast<unsigned char>(text[pos - run - 1]))) ++run;
   return run % 2 == 1;
-}
-
-const AnsiCodePage& AnsiCodePage::Gbk() {
-  static const AnsiCodePage code_page;
-  return code_page;
 }
 
 AnsiCodePage::AnsiCodePage() {

@@ -25,9 +25,6 @@ using WideString = std::u16string;
 // single-byte forms are never lead bytes, so the two cases cannot be confused.
 using PackedForm = std::uint16_t;
 
-// True when the byte begins a double-byte character (0x81 to 0xFE in GBK).
-bool IsLeadByte(unsigned char byte);
-
 // True when the byte at `pos` is the second byte of a double-byte character:
 // the unbroken run of lead bytes directly before it has an odd length.
 bool IsSecondByte(std::string_view text, std::size_t pos);
@@ -35,8 +32,12 @@ bool IsSecondByte(std::string_view text, std::size_t pos);
 class AnsiCodePage {
  public:
   // Code page 936 (GBK), the program's ANSI code page whatever the
-  // system's, built on first use.
-  static const AnsiCodePage& Gbk();
+  // system's, built on first use. Inline: the table's load asks for it at
+  // every name.
+  static const AnsiCodePage& Gbk() {
+    static const AnsiCodePage code_page;
+    return code_page;
+  }
 
   bool IsLeadByte(unsigned char byte) const { return lead_bytes_[byte]; }
 
@@ -55,13 +56,13 @@ class AnsiCodePage {
   // Upper-cases ANSI text in place: ASCII a-z, and double-byte characters
   // whose simple upper case has a double-byte form. The length never changes.
   void UpperCase(char* text, std::size_t length) const;
-
- private:
-  AnsiCodePage();
-
+  // The upper case of the double-byte character `lead`, `trail`, packed.
   PackedForm UpperDoubleByte(unsigned char lead, unsigned char trail) const {
     return upper_double_[(lead - 0x80) << 8 | trail];
   }
+
+ private:
+  AnsiCodePage();
 
   std::array<bool, 256> lead_bytes_{};
   std::array<PackedForm, 0x10000> forms_{};
@@ -69,5 +70,8 @@ class AnsiCodePage {
   // Upper case of every double-byte sequence, indexed by (lead - 0x80, trail).
   std::array<PackedForm, 0x8000> upper_double_{};
 };
+
+// True when the byte begins a double-byte character (0x81 to 0xFE in GBK).
+inline bool IsLeadByte(unsigned char byte) { return AnsiCodePage::Gbk().IsLeadByte(byte); }
 
 }  // namespace fanjian

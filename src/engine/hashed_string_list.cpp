@@ -7,10 +7,62 @@
 #include "platform/system_text.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
 namespace fanjian {
+namespace {
+
+// The end of the line that begins at `pos`: its first CR or LF, or `end`.
+// Eight bytes at a look, since a table is mostly short lines.
+const char* LineEnd(const char* pos, const char* end) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+    for (; end - pos >= 8; pos += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, pos, 8);
+      const std::uint64_t lf = word ^ (kOnes * '\n');
+      const std::uint64_t cr = word ^ (kOnes * '\r');
+      // The high bit of each zero byte; bytes after the first may be wrong.
+      const std::uint64_t found = (((lf - kOnes) & ~lf) | ((cr - kOnes) & ~cr)) & kHighs;
+      if (found != 0) return pos + std::countr_zero(found) / 8;
+    }
+  }
+  while (pos != end && *pos != '\r' && *pos != '\n') ++pos;
+  return pos;
+}
+
+// A line's name as the index takes it, in one walk over its characters as
+// GBK splits them: where its separator is (FindSeparator's), and the name
+// upper-cased as UpperCase does it and packed, where it has one to eight
+// bytes (else 0).
+struct LineName {
+  std::size_t separator = std::string_view::npos;
+  PackedKey key = 0;
+};
+
+LineName ReadName(std::string_view line, const AnsiCodePage& code_page) {
+  PackedKey key = 0;  // past eight bytes it is not used
+  for (std::size_t i = 0; i < line.size();) {
+    const auto byte = static_cast<unsigned char>(line[i]);
+    if (code_page.IsLeadByte(byte) && i + 1 < line.size()) {
+      key = key << 16 | code_page.UpperDoubleByte(byte, static_cast<unsigned char>(line[i + 1]));
+      i += 2;
+    } else if (byte == '=') {
+      return {i, i <= kMaxPackedBytes ? key : 0};
+    } else {
+      key = key << 8 | (byte >= 'a' && byte <= 'z' ? byte - 'a' + 'A' : byte);
+      i += 1;
+    }
+  }
+  return {};
+}
+
+}  // namespace
 
 std::size_t FindSeparator(std::string_view line) {
   for (std::size_t pos = line.find('='); pos != std::string_view::npos; pos = line.find('=', pos + 1)) {
@@ -96,9 +148,12 @@ void THashedStringList::SplitLines() {
   longest_line_ = 0;
 
   const char* const end = text_.data() + text_.size();
+  // A line holds a name, '=' and a line break, mostly more: room for a line
+  // in eight bytes is seldom outgrown, and the room no line takes is never
+  // touched.
+  lines_.reserve(text_.size() / 8 + 1);
   for (const char* pos = text_.data(); pos != end;) {
-    const char* stop = pos;
-    while (stop != end && *stop != '\r' && *stop != '\n') ++stop;
+    const char* stop = LineEnd(pos, end);
     lines_.emplace_back(pos, static_cast<std::size_t>(stop - pos));
     longest_line_ = std::max(longest_line_, lines_.back().size());
     pos = stop;
@@ -113,30 +168,33 @@ void THashedStringList::BuildIndex() {
   index_.Clear();
   index_.Reserve(lines_.size());
 
-  // The upper-cased names first, then their insertion in line order: a large
-  // table's index does not fit the caches, so each name's slot is fetched a
-  // few names ahead of its insertion.
-  struct Name {
-    std::size_t start;
-    std::size_t length;
+  // Names are inserted in line order. A large table's index does not fit
+  // the caches, so each packed name's slot is fetched a few names ahead of
+  // its insertion.
+  constexpr std::size_t kAhead = 16;
+  struct Pending {
+    PackedKey key;
     int line;
   };
+  std::array<Pending, kAhead> pending;
+  std::size_t count = 0;
   std::string upper;
-  std::vector<Name> names;
-  names.reserve(lines_.size());
   for (std::size_t i = 0; i < lines_.size(); ++i) {
-    std::size_t separator = FindSeparator(lines_[i]);
-    if (separator == std::string_view::npos) continue;
-    const std::size_t start = upper.size();
-    upper.append(lines_[i].data(), separator);
-    code_page.UpperCase(upper.data() + start, separator);  // each name alone
-    names.push_back({start, separator, static_cast<int>(i)});
+    const LineName name = ReadName(lines_[i], code_page);
+    if (name.separator == std::string_view::npos) continue;
+    if (name.key == 0) {  // empty, or longer than eight bytes
+      upper.assign(lines_[i].data(), name.separator);
+      code_page.UpperCase(upper.data(), upper.size());
+      index_.Insert(upper, static_cast<int>(i));
+      continue;
+    }
+    Pending& next = pending[count++ % kAhead];
+    if (count > kAhead) index_.InsertPacked(next.key, next.line);
+    index_.Prefetch(name.key);
+    next = {name.key, static_cast<int>(i)};
   }
-  constexpr std::size_t kAhead = 16;
-  auto name = [&](std::size_t i) { return std::string_view(upper).substr(names[i].start, names[i].length); };
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i + kAhead < names.size()) index_.Prefetch(name(i + kAhead));
-    index_.Insert(name(i), names[i].line);
+  for (std::size_t k = count > kAhead ? count - kAhead : 0; k < count; ++k) {
+    index_.InsertPacked(pending[k % kAhead].key, pending[k % kAhead].line);
   }
   starts_ = UnitStarts(index_);
 }

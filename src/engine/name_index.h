@@ -47,18 +47,17 @@ class NameIndex {
   void Reserve(std::size_t names);
   // `upper_name` is already upper-cased; a later line hides an earlier one.
   void Insert(std::string_view upper_name, int line);
+  // The same for a name of one to eight bytes, packed (PackBytes).
+  void InsertPacked(PackedKey key, int line);
 
   int Find(std::string_view upper_key) const;
-  // A hint that `upper_name` is inserted or looked up soon: starts fetching
-  // its slot into the cache. Changes nothing.
-  void Prefetch(std::string_view upper_name) const {
+  // A hint that the packed name `key` is inserted soon: starts fetching its
+  // slot into the cache. Changes nothing.
+  void Prefetch(PackedKey key) const {
 #if defined(__GNUC__)
-    if (!upper_name.empty() && upper_name.size() <= kMaxPackedBytes) {
-      const PackedKey key = PackBytes(upper_name);
-      __builtin_prefetch(&slots_[Slot(key)], 1);
-    }
+    __builtin_prefetch(&slots_[Slot(key)], 1);
 #else
-    (void)upper_name;
+    (void)key;
 #endif
   }
 
@@ -146,7 +145,6 @@ class NameIndex {
   std::size_t Slot(PackedKey key) const {
     return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> shift_);
   }
-  void InsertPacked(PackedKey key, int line);
   void Rehash(int bits);
   // The pair of the packed name `key` of `bytes` bytes into the filter.
   void AddPair(PackedKey key, int bytes);
