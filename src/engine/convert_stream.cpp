@@ -22,6 +22,11 @@ constexpr std::size_t kWriteBytes = 1 << 16;
 constexpr std::size_t kLongestSpan = 4;
 // Enough bytes for any span and the code unit after it: five characters.
 constexpr std::size_t kLent = (kLongestSpan + 1) * 4;
+// A table whose longer names begin with more characters than this (a table
+// of phrases) has them all through a text: asking of every character
+// whether one begins there then costs less than the guesses that the
+// processor gets wrong about it.
+constexpr std::size_t kManyLooks = 1024;
 
 bool IsLineBreak(char byte) { return byte == '\n' || byte == '\r'; }
 
@@ -53,6 +58,7 @@ class Utf8Converter {
   Utf8Converter(const THashedStringList& table, ByteSink& sink)
       : table_(table),
         look_(table.Starts().NeedLook()),
+        look_everywhere_(look_.Count() > kManyLooks),
         ascii_may_change_(table.Starts().MayChange().HasAscii()),
         converter_(table),
         sink_(sink) {}
@@ -134,6 +140,11 @@ class Utf8Converter {
                    std::size_t& length, char32_t& cp) {
     if (pos >= size) return false;
     const unsigned first = data[pos];
+    if (first < 0x80) {  // the ASCII after a character, as a line's end
+      length = 1;
+      cp = first;
+      return true;
+    }
     if (first - 0xE1 <= 0xEF - 0xE1 && first != 0xED && size - pos >= 3 &&
         ((data[pos + 1] ^ 0x80) | (data[pos + 2] ^ 0x80)) <= 0x3F) {
       // Three bytes whose lead allows any continuation bytes: most of CJK.
@@ -160,12 +171,14 @@ class Utf8Converter {
     const AnsiCodePage& code_page = AnsiCodePage::Gbk();
     const NameIndex& index = table_.Index();
     const UnitSet& look = look_;
+    const bool look_everywhere = look_everywhere_;
     std::size_t pos = 0;
     std::size_t units = units_;
     // The character at pos when it has been read already (as the one after
     // the character before): its length, or 0.
     std::size_t read_length = 0;
     char32_t read_cp = 0;
+    PackedForm read_form = 0;  // its upper-cased form
     // Hands the position to the walk; false where its step needs bytes that
     // have not come yet.
     auto walk_here = [&] {
@@ -191,8 +204,9 @@ class Utf8Converter {
       // The character at pos: `length` bytes.
       std::size_t length = read_length;
       char32_t cp = read_cp;
+      const bool was_read = length != 0;
       read_length = 0;
-      if (length == 0 && !Read(data, pos, size, offset, length, cp)) break;
+      if (!was_read && !Read(data, pos, size, offset, length, cp)) break;
       if (cp >= 0x10000) {
         // Outside the BMP: a surrogate pair, which stays unless a name may
         // begin with its high half.
@@ -208,12 +222,16 @@ class Utf8Converter {
       }
       const auto unit = static_cast<char16_t>(cp);
       // Longer spans may begin here: where a name begins with this
-      // character and the next, the walk takes this position.
-      if (look.Has(unit)) {
+      // character and the next, the walk takes this position. (Where the
+      // pair's filter says so of a character that begins no longer name,
+      // the walk finds what it finds alone.)
+      if ((look_everywhere && unit >= 0x80) || look.Has(unit)) {
         if (!Read(data, pos + length, size, offset, read_length, read_cp)) break;
         const char16_t next = read_cp < 0x10000 ? static_cast<char16_t>(read_cp) : HighSurrogate(read_cp);
+        const PackedForm first_form = was_read ? read_form : code_page.UpperForm(unit);
         const PackedForm second_form = code_page.UpperForm(next);
-        if (second_form != 0 && index.MayBeginPair(code_page.UpperForm(unit), second_form)) {
+        read_form = second_form;
+        if (second_form != 0 && index.MayBeginPair(first_form, second_form)) {
           read_length = 0;
           if (!walk_here()) break;
           continue;
@@ -325,6 +343,7 @@ class Utf8Converter {
 
   const THashedStringList& table_;
   const UnitSet& look_;
+  const bool look_everywhere_;
   const bool ascii_may_change_;
   UnicodeConverter converter_;
   Utf8Encoder encoder_;

@@ -17,6 +17,7 @@
 #include "engine/name_index.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -37,6 +38,11 @@ class UnitSet {
   void Add(char16_t unit) { bits_[unit >> 6] |= std::uint64_t{1} << (unit & 63); }
   void Remove(char16_t unit) { bits_[unit >> 6] &= ~(std::uint64_t{1} << (unit & 63)); }
   bool HasAscii() const { return (bits_[0] | bits_[1]) != 0; }
+  std::size_t Count() const {
+    std::size_t count = 0;
+    for (std::uint64_t word : bits_) count += static_cast<std::size_t>(std::popcount(word));
+    return count;
+  }
 
  private:
   std::array<std::uint64_t, 0x10000 / 64> bits_{};

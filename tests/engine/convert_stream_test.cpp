@@ -6,6 +6,7 @@
 
 #include "engine/unicode_converter.h"
 #include "engine/utf8.h"
+#include "support/plain_model.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -123,6 +124,40 @@ TEST_F(ConvertStreamTest, FullAndShortReadsOfALongText) {
   for (std::size_t pos = 0; pos < text.size(); pos += random() % 100'000) cuts.push_back(pos);
   EXPECT_TRUE(Streamed(text, cuts, false) == whole) << "full and short reads";
   EXPECT_TRUE(Streamed(text, cuts, true) == whole) << "full and short reads, waiting after each short one";
+}
+
+TEST_F(ConvertStreamTest, ATableOfPhrasesGivesThePlainModelsOutput) {
+  // Longer names begin with 2,000 characters, well over a thousand: the
+  // converter then asks at every character whether a name begins there.
+  std::string table = "乾=干\r\n乾隆=乾隆\r\n乾隆年間=乾隆年间\r\n們=们\r\n間=间\r\nab@@=Y\r\n";
+  std::vector<std::string> pieces = {"乾隆年間", "乾隆", "們", "間", "ab", "x", "ö", "😀", "\r\n", "\n", "中"};
+  for (char16_t i = 0; i < 2000; ++i) {
+    const std::u16string first(1, static_cast<char16_t>(0x5000 + i));
+    std::u16string name = first + static_cast<char16_t>(0x9F00 + i % 64);
+    if (i % 3 == 0) name += u'隆';
+    table += ToUtf8(name) + "=" + (i % 2 == 0 ? "甲" : "甲乙") + "\r\n";
+    if (i % 50 == 0) {
+      pieces.push_back(ToUtf8(name));                 // the name
+      pieces.push_back(ToUtf8(first));                // its first character alone
+      pieces.push_back(ToUtf8(first) + "乾");         // with another after it
+      pieces.push_back(ToUtf8(name.substr(0, 2)));    // a name's first pair, where its name has three
+    }
+  }
+  table_.SetText(Gbk(table));
+
+  std::mt19937 random(11);
+  std::string text;
+  while (text.size() < 64 * 1024) text += pieces[random() % pieces.size()];
+  std::string ansi;
+  std::u16string wide;
+  model::Model(Gbk(table)).Convert(FromUtf8(text), ansi, wide);
+  const std::string expected = ToUtf8(wide);
+
+  EXPECT_TRUE(Streamed(text, {}, false) == expected) << "full reads only";
+  std::vector<std::size_t> cuts;
+  for (std::size_t pos = 0; pos < text.size(); pos += random() % 5000) cuts.push_back(pos);
+  EXPECT_TRUE(Streamed(text, cuts, true) == expected) << "short reads, waiting after each";
+  EXPECT_TRUE(Whole(text) == expected) << "as wide text";
 }
 
 TEST_F(ConvertStreamTest, WaitingInputIsWrittenUpToItsLastLineBreak) {
