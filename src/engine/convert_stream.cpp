@@ -22,11 +22,6 @@ constexpr std::size_t kWriteBytes = 1 << 16;
 constexpr std::size_t kLongestSpan = 4;
 // Enough bytes for any span and the code unit after it: five characters.
 constexpr std::size_t kLent = (kLongestSpan + 1) * 4;
-// A table whose longer names begin with more characters than this (a table
-// of phrases) has them all through a text: asking of every character
-// whether one begins there then costs less than the guesses that the
-// processor gets wrong about it.
-constexpr std::size_t kManyLooks = 1024;
 
 bool IsLineBreak(char byte) { return byte == '\n' || byte == '\r'; }
 
@@ -58,7 +53,7 @@ class Utf8Converter {
   Utf8Converter(const THashedStringList& table, ByteSink& sink)
       : table_(table),
         look_(table.Starts().NeedLook()),
-        look_everywhere_(look_.Count() > kManyLooks),
+        look_everywhere_(table.Starts().LookEverywhere()),
         ascii_may_change_(table.Starts().MayChange().HasAscii()),
         converter_(table),
         sink_(sink) {}

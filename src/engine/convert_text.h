@@ -15,6 +15,9 @@
 // - fixed result: that result: the value of the character's own name, or the
 //   character itself when it begins no name at all. Runs of such characters
 //   are given at once, without a look into the table.
+// - pair filter: the index's filter of the first two characters of names
+//   (NameIndex::MayBeginPair); where it says no, a character that begins
+//   longer names gives its result alone there.
 // - sink: what a walk reports to (WalkSink below): it gives the fixed
 //   results (TakeFixed), a match's value (Matched) and a character that
 //   matched nothing (Missed), each converter in its own form (ANSI text for
@@ -41,8 +44,10 @@ constexpr std::size_t FillerCount(std::size_t length) { return (4 - length % 4) 
 template <class Sink>
 concept WalkSink = requires(Sink& sink, std::size_t pos, std::size_t end, const SpanMatch& match) {
   // Gives the results of the characters from text[pos] on whose results are
-  // fixed (UnitStarts), up to `end` or the first character that needs a
-  // closer look; gives where it stopped.
+  // fixed (UnitStarts), up to `end` or a character that needs a closer look;
+  // gives where it stopped. It may also give the result of such a character
+  // where the index's filter says that no longer name begins there (its
+  // result alone, as FindSpanAt would find it).
   { sink.TakeFixed(pos, end) } -> std::same_as<std::size_t>;
   // text[pos, pos + match.characters) matched match.line.
   sink.Matched(pos, match);

@@ -62,26 +62,37 @@ std::u16string_view UnicodeConverter::DecodeValue(int line, std::size_t name_byt
   return std::u16string_view(decoded_values_).substr(place.start, place.length);
 }
 
-void UnicodeConverter::AppendStandingAlone(char16_t unit, Output& out) {
-  const int line = table_.Index().OnlyNameOf(AnsiCodePage::Gbk().UpperForm(unit));
-  const std::u16string_view value = DecodedValue(line, 2);
+void UnicodeConverter::AppendAlone(char16_t unit, Output& out) {
+  const SpanMatch match =
+      MayMatchAlone(unit) ? table_.Index().FindAlone(AnsiCodePage::Gbk().UpperForm(unit)) : SpanMatch{};
+  const std::u16string_view value = match.characters > 0 ? DecodedValue(match.line, 2) : std::u16string_view(&unit, 1);
   if (value.size() == 1) {
-    if (!own_replacements_) {
+    if (value[0] != unit && !own_replacements_) {
       own_replacements_ = std::make_unique<char16_t[]>(0x10000);
       replacements_ = own_replacements_.get();
     }
-    own_replacements_[unit] = static_cast<char16_t>(unit ^ value[0]);
+    if (own_replacements_) own_replacements_[unit] = static_cast<char16_t>(unit ^ value[0]);
     special_.Remove(unit);
   }
   out.Append(value);
 }
 
 std::size_t UnicodeConverter::TakeFixed(std::u16string_view text, std::size_t pos, std::size_t end, Output& out) {
+  const AnsiCodePage& code_page = AnsiCodePage::Gbk();
+  const NameIndex& index = table_.Index();
   const UnitSet& need_look = table_.Starts().NeedLook();
+  const bool look_everywhere = table_.Starts().LookEverywhere();
   const UnitSet& special = special_;
   const bool ascii_special = ascii_special_;
   const char16_t* const units = text.data();
   const char16_t* replacements = replacements_;
+  // Whether a name of two characters or more may begin at `at`, where a
+  // character that begins longer names stands (or any, looking everywhere).
+  auto may_begin_longer = [&](std::size_t at) {
+    if (at + 1 >= end) return true;  // the walk looks at the last ones
+    const PackedForm second = code_page.UpperForm(units[at + 1]);
+    return second != 0 && index.MayBeginPair(code_page.UpperForm(units[at]), second);
+  };
   while (pos < end) {
     // Each character here gives one unit: it stays, or it is replaced through
     // the table. ASCII that stays goes a block at a time (unless some of it
@@ -97,13 +108,23 @@ std::size_t UnicodeConverter::TakeFixed(std::u16string_view text, std::size_t po
         continue;
       }
       if (special.Has(unit)) break;
+      // A character that begins longer names, where none begins with it
+      // and the next, gives its result alone, which is known by now. (No
+      // match begins at a low surrogate: the walk never looks there.)
+      if (((look_everywhere && unit >= 0x80 && !IsLowSurrogate(unit)) || need_look.Has(unit)) && may_begin_longer(pos)) {
+        break;
+      }
       *write++ = static_cast<char16_t>(unit ^ replacements[unit]);
       ++pos;
     }
     out.Wrote(static_cast<std::size_t>(write - begin));
-    if (pos == end || need_look.Has(units[pos])) break;
-    // It stands alone, and its value has not been decoded yet or is longer.
-    AppendStandingAlone(units[pos], out);
+    if (pos == end) break;
+    const char16_t unit = units[pos];
+    // A longer name may begin here: the walk looks.
+    if (!special.Has(unit) || (need_look.Has(unit) && may_begin_longer(pos))) break;
+    // It stands alone, or it begins longer names and none here, and its
+    // result has not been found yet or is longer than one unit.
+    AppendAlone(unit, out);
     replacements = replacements_;  // it may have made the converter's own table
     ++pos;
   }

@@ -63,7 +63,10 @@ class UnicodeConverter {
   std::u16string_view DecodeValue(int line, std::size_t name_bytes);
   // The walk's sink's TakeFixed, for `text`.
   std::size_t TakeFixed(std::u16string_view text, std::size_t pos, std::size_t end, Output& out);
-  void AppendStandingAlone(char16_t unit, Output& out);
+  // Appends the result of `unit` alone (its name's value, or itself), for a
+  // character that stands alone or that begins longer names where none
+  // begins; a result of one unit is given from `replacements_` from then on.
+  void AppendAlone(char16_t unit, Output& out);
 
   // Where the decoded value of each line that has matched lies in
   // `decoded_values_`; a line that has not matched yet has no place.
@@ -75,9 +78,10 @@ class UnicodeConverter {
 
   const THashedStringList& table_;
   // What a character with a fixed result gives, as `unit ^
-  // replacements_[unit]`: 0 for those that stay, and for those that stand
-  // alone once their value has been decoded to a single code unit. The
-  // others that stand alone are in `special_`, with those that need a look.
+  // replacements_[unit]`: 0 for those that stay, and for those whose result
+  // alone has been found to be a single code unit (those that stand alone,
+  // and those that begin longer names, where none begins). The others that
+  // stand alone or begin longer names are in `special_`.
   // Until the first is decoded, `replacements_` points to a shared table of
   // zeros, so that a converter costs no table of its own before it needs one.
   std::unique_ptr<char16_t[]> own_replacements_;

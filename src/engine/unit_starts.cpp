@@ -52,6 +52,7 @@ UnitStarts::UnitStarts(const NameIndex& index) {
   };
   for (std::uint16_t start : index.NameStarts()) units_by_form.ForEach(start, note);
   for (std::uint8_t first : index.FirstBytes()) units_by_form.ForEach(first, note);
+  look_everywhere_ = need_look_.Count() > kManyLooks;
 }
 
 }  // namespace fanjian

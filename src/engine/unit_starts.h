@@ -62,10 +62,17 @@ class UnitStarts {
   // Those, and the characters that stand alone (their result is their own
   // name's value): the characters that may not stay as they are.
   const UnitSet& MayChange() const { return may_change_; }
+  // True when longer names begin with so many characters (a table of
+  // phrases) that a text has them all through: asking of every character
+  // whether a name begins with it and the next then costs less than the
+  // guesses that the processor gets wrong about which characters to ask of.
+  bool LookEverywhere() const { return look_everywhere_; }
 
  private:
+  static constexpr std::size_t kManyLooks = 1024;
   UnitSet need_look_;
   UnitSet may_change_;
+  bool look_everywhere_ = false;
 };
 
 }  // namespace fanjian
