@@ -88,6 +88,28 @@ start_servers() {
   return 1
 }
 
+# The X server may take the keyboard's map anew at the first key that
+# xdotool sends, and openbox then grabs its key bindings again: a key that
+# comes meanwhile (Alt+F4) passes them by. So the first key goes here, and
+# a change of the number of desktops and back, which openbox makes only
+# once it has handled what came before, shows that it is done.
+desktops() { xprop -root _NET_NUMBER_OF_DESKTOPS 2> /dev/null | sed -n 's/.* = //p'; }
+set_desktops() {
+  wmctrl -n "$1"
+  for _ in $(seq 250); do
+    [ "$(desktops)" = "$1" ] && return 0
+    sleep 0.02
+  done
+  echo "x11-session: $wm did not take $1 desktops" >&2
+  return 1
+}
+settle_keyboard() {
+  local count
+  xdotool key F4
+  count=$(desktops)
+  [ -n "$count" ] && set_desktops $((count + 1)) && set_desktops "$count"
+}
+
 # A display that another server takes at the same moment can fail the
 # start; a new start picks another display.
 started=false
@@ -101,5 +123,7 @@ for attempt in 1 2 3 4 5; do
   [ "$attempt" -lt 5 ] && echo "x11-session: starting again" >&2
 done
 $started || exit 1
+[ "$wm" = openbox ] && settle_keyboard
+
 
 QT_QPA_PLATFORM=xcb "$@"
