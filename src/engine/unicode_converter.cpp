@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 
 namespace fanjian {
 namespace {
@@ -51,15 +52,18 @@ UnicodeConverter::UnicodeConverter(const THashedStringList& table)
       ascii_special_(special_.HasAscii()) {}
 
 std::u16string_view UnicodeConverter::DecodeValue(int line, std::size_t name_bytes) {
-  if (decoded_places_.empty()) decoded_places_.resize(static_cast<std::size_t>(table_.Count()));
+  if (!decoded_places_) {
+    decoded_places_.reset(static_cast<Place*>(std::calloc(static_cast<std::size_t>(table_.Count()), sizeof(Place))));
+    if (!decoded_places_) throw std::bad_alloc();
+  }
   Place& place = decoded_places_[static_cast<std::size_t>(line)];
-  if (place.start == Place::kNone) {
+  if (place.start_and_one == 0) {
     const WideString value = table_.DecodeValue(table_.ValueAt(line, name_bytes));
-    place.start = decoded_values_.size();
+    place.start_and_one = decoded_values_.size() + 1;
     place.length = value.size();
     decoded_values_.append(value);
   }
-  return std::u16string_view(decoded_values_).substr(place.start, place.length);
+  return std::u16string_view(decoded_values_).substr(place.start_and_one - 1, place.length);
 }
 
 void UnicodeConverter::AppendAlone(char16_t unit, Output& out) {

@@ -9,9 +9,9 @@
 #include "engine/hashed_string_list.h"
 #include "engine/unit_starts.h"
 
+#include <cstdlib>
 #include <memory>
 #include <string_view>
-#include <vector>
 
 namespace fanjian {
 
@@ -54,9 +54,11 @@ class UnicodeConverter {
   std::size_t Walk(std::u16string_view text, bool at_end, std::size_t fillers, WideString& out);
   // The value of `line` decoded, decoding it on its first match.
   std::u16string_view DecodedValue(int line, std::size_t name_bytes) {
-    const auto index = static_cast<std::size_t>(line);
-    if (index < decoded_places_.size() && decoded_places_[index].start != Place::kNone) {
-      return std::u16string_view(decoded_values_).substr(decoded_places_[index].start, decoded_places_[index].length);
+    if (decoded_places_) {
+      const Place& place = decoded_places_[static_cast<std::size_t>(line)];
+      if (place.start_and_one != 0) {
+        return std::u16string_view(decoded_values_).substr(place.start_and_one - 1, place.length);
+      }
     }
     return DecodeValue(line, name_bytes);
   }
@@ -69,11 +71,15 @@ class UnicodeConverter {
   void AppendAlone(char16_t unit, Output& out);
 
   // Where the decoded value of each line that has matched lies in
-  // `decoded_values_`; a line that has not matched yet has no place.
+  // `decoded_values_`; a line that has not matched yet has none (0). The
+  // places are zeroed memory, one for each line of the table: the pages of
+  // a large table's lines that never match cost nothing.
   struct Place {
-    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-    std::size_t start = kNone;
-    std::size_t length = 0;
+    std::size_t start_and_one;
+    std::size_t length;
+  };
+  struct FreePlaces {
+    void operator()(Place* places) const { std::free(places); }
   };
 
   const THashedStringList& table_;
@@ -88,7 +94,7 @@ class UnicodeConverter {
   const char16_t* replacements_;
   UnitSet special_;
   bool ascii_special_;
-  std::vector<Place> decoded_places_;
+  std::unique_ptr<Place[], FreePlaces> decoded_places_;
   WideString decoded_values_;
   WideString pending_;
   std::size_t length_ = 0;  // code units walked or kept so far
