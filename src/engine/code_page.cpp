@@ -40,9 +40,9 @@ AnsiCodePage::AnsiCodePage() {
   }
   for (char32_t u = 0; u < 0x10000; ++u) {
     PackedForm form = forms_[u];
-    if (form >= 'a' && form <= 'z') {
-      form = static_cast<PackedForm>(form - 'a' + 'A');
-    } else if (form >= 0x100) {
+    if (form < 0x100) {
+      form = UpperSingleByte(static_cast<unsigned char>(form));
+    } else {
       form = UpperDoubleByte(form >> 8, form & 0xFF);
     }
     upper_forms_[u] = form;
@@ -73,7 +73,7 @@ void AnsiCodePage::UpperCase(char* text, std::size_t length) const {
       text[i + 1] = static_cast<char>(upper & 0xFF);
       i += 2;
     } else {
-      if (byte >= 'a' && byte <= 'z') text[i] = static_cast<char>(byte - 'a' + 'A');
+      text[i] = static_cast<char>(UpperSingleByte(byte));
       i += 1;
     }
   }

@@ -56,6 +56,10 @@ class AnsiCodePage {
   // Upper-cases ANSI text in place: ASCII a-z, and double-byte characters
   // whose simple upper case has a double-byte form. The length never changes.
   void UpperCase(char* text, std::size_t length) const;
+  // The upper case of a single-byte character: ASCII a-z; the others stay.
+  static constexpr unsigned char UpperSingleByte(unsigned char byte) {
+    return byte >= 'a' && byte <= 'z' ? static_cast<unsigned char>(byte - 'a' + 'A') : byte;
+  }
   // The upper case of the double-byte character `lead`, `trail`, packed.
   PackedForm UpperDoubleByte(unsigned char lead, unsigned char trail) const {
     return upper_double_[(lead - 0x80) << 8 | trail];

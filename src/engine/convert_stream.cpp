@@ -53,7 +53,6 @@ class Utf8Converter {
   Utf8Converter(const THashedStringList& table, ByteSink& sink)
       : table_(table),
         look_(table.Starts().NeedLook()),
-        look_everywhere_(table.Starts().LookEverywhere()),
         ascii_may_change_(table.Starts().MayChange().HasAscii()),
         converter_(table),
         sink_(sink) {}
@@ -166,7 +165,7 @@ class Utf8Converter {
     const AnsiCodePage& code_page = AnsiCodePage::Gbk();
     const NameIndex& index = table_.Index();
     const UnitSet& look = look_;
-    const bool look_everywhere = look_everywhere_;
+    const UnitStarts& starts = table_.Starts();
     std::size_t pos = 0;
     std::size_t units = units_;
     // The character at pos when it has been read already (as the one after
@@ -220,13 +219,13 @@ class Utf8Converter {
       // character and the next, the walk takes this position. (Where the
       // pair's filter says so of a character that begins no longer name,
       // the walk finds what it finds alone.)
-      if ((look_everywhere && unit >= 0x80) || look.Has(unit)) {
+      if (starts.AsksAt(unit)) {
         if (!Read(data, pos + length, size, offset, read_length, read_cp)) break;
         const char16_t next = read_cp < 0x10000 ? static_cast<char16_t>(read_cp) : HighSurrogate(read_cp);
         const PackedForm first_form = was_read ? read_form : code_page.UpperForm(unit);
         const PackedForm second_form = code_page.UpperForm(next);
         read_form = second_form;
-        if (second_form != 0 && index.MayBeginPair(first_form, second_form)) {
+        if (index.MayBeginPair(first_form, second_form)) {
           read_length = 0;
           if (!walk_here()) break;
           continue;
@@ -338,7 +337,6 @@ class Utf8Converter {
 
   const THashedStringList& table_;
   const UnitSet& look_;
-  const bool look_everywhere_;
   const bool ascii_may_change_;
   UnicodeConverter converter_;
   Utf8Encoder encoder_;

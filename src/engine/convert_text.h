@@ -69,7 +69,7 @@ inline SpanMatch FindSpanAt(std::u16string_view text, std::size_t pos, std::size
   PackedForm second_form = 0;
   if (pos + 1 < size) second_form = code_page.UpperForm(text[pos + 1]);
   else if (pos + 1 < working) second_form = kFiller;
-  if (second_form == 0 || !index.MayBeginPair(first_form, second_form)) {
+  if (!index.MayBeginPair(first_form, second_form)) {
     return MayMatchAlone(first) ? index.FindAlone(first_form) : SpanMatch{};
   }
   // The forms of the four characters from here on, fillers past the end,

@@ -55,7 +55,7 @@ LineName ReadName(std::string_view line, const AnsiCodePage& code_page) {
     } else if (byte == '=') {
       return {i, i <= kMaxPackedBytes ? key : 0};
     } else {
-      key = key << 8 | (byte >= 'a' && byte <= 'z' ? byte - 'a' + 'A' : byte);
+      key = key << 8 | AnsiCodePage::UpperSingleByte(byte);
       i += 1;
     }
   }
@@ -64,12 +64,7 @@ LineName ReadName(std::string_view line, const AnsiCodePage& code_page) {
 
 }  // namespace
 
-std::size_t FindSeparator(std::string_view line) {
-  for (std::size_t pos = line.find('='); pos != std::string_view::npos; pos = line.find('=', pos + 1)) {
-    if (!IsSecondByte(line, pos)) return pos;
-  }
-  return std::string_view::npos;
-}
+std::size_t FindSeparator(std::string_view line) { return ReadName(line, AnsiCodePage::Gbk()).separator; }
 
 void THashedStringList::LoadFromFile(const std::string& path) {
   const platform::Path file = platform::PathFromText(path);

@@ -79,11 +79,13 @@ class NameIndex {
 
   // False when no packed name of two characters or more begins with the
   // characters of the upper-cased forms `first` and `second`: then the only
-  // span from `first` on that can be found is `first` alone. A filter of
+  // span from `first` on that can be found is `first` alone. Always false
+  // for a `second` of 0: names hold no zero byte. A filter of
   // three bits a pair in one 64-bit word (one look into memory), sized to
   // the names (about 32 bits a name, at least 64K), so that it says true for
   // few other pairs (well under 1 %) however large the table.
   bool MayBeginPair(PackedForm first, PackedForm second) const {
+    if (second == 0) return false;
     const auto pair = static_cast<std::uint32_t>(first) << (second < 0x100 ? 8 : 16) | second;
     const PairBits bits = BitsOf(pair);
     return (pairs_[bits.word] & bits.mask) == bits.mask;

@@ -84,8 +84,7 @@ void UnicodeConverter::AppendAlone(char16_t unit, Output& out) {
 std::size_t UnicodeConverter::TakeFixed(std::u16string_view text, std::size_t pos, std::size_t end, Output& out) {
   const AnsiCodePage& code_page = AnsiCodePage::Gbk();
   const NameIndex& index = table_.Index();
-  const UnitSet& need_look = table_.Starts().NeedLook();
-  const bool look_everywhere = table_.Starts().LookEverywhere();
+  const UnitStarts& starts = table_.Starts();
   const UnitSet& special = special_;
   const bool ascii_special = ascii_special_;
   const char16_t* const units = text.data();
@@ -94,8 +93,7 @@ std::size_t UnicodeConverter::TakeFixed(std::u16string_view text, std::size_t po
   // character that begins longer names stands (or any, looking everywhere).
   auto may_begin_longer = [&](std::size_t at) {
     if (at + 1 >= end) return true;  // the walk looks at the last ones
-    const PackedForm second = code_page.UpperForm(units[at + 1]);
-    return second != 0 && index.MayBeginPair(code_page.UpperForm(units[at]), second);
+    return index.MayBeginPair(code_page.UpperForm(units[at]), code_page.UpperForm(units[at + 1]));
   };
   while (pos < end) {
     // Each character here gives one unit: it stays, or it is replaced through
@@ -113,11 +111,8 @@ std::size_t UnicodeConverter::TakeFixed(std::u16string_view text, std::size_t po
       }
       if (special.Has(unit)) break;
       // A character that begins longer names, where none begins with it
-      // and the next, gives its result alone, which is known by now. (No
-      // match begins at a low surrogate: the walk never looks there.)
-      if (((look_everywhere && unit >= 0x80 && !IsLowSurrogate(unit)) || need_look.Has(unit)) && may_begin_longer(pos)) {
-        break;
-      }
+      // and the next, gives its result alone, which is known by now.
+      if (starts.AsksAt(unit) && may_begin_longer(pos)) break;
       *write++ = static_cast<char16_t>(unit ^ replacements[unit]);
       ++pos;
     }
@@ -125,7 +120,7 @@ std::size_t UnicodeConverter::TakeFixed(std::u16string_view text, std::size_t po
     if (pos == end) break;
     const char16_t unit = units[pos];
     // A longer name may begin here: the walk looks.
-    if (!special.Has(unit) || (need_look.Has(unit) && may_begin_longer(pos))) break;
+    if (!special.Has(unit) || (starts.NeedLook().Has(unit) && may_begin_longer(pos))) break;
     // It stands alone, or it begins longer names and none here, and its
     // result has not been found yet or is longer than one unit.
     AppendAlone(unit, out);

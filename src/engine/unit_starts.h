@@ -67,6 +67,14 @@ class UnitStarts {
   // whether a name begins with it and the next then costs less than the
   // guesses that the processor gets wrong about which characters to ask of.
   bool LookEverywhere() const { return look_everywhere_; }
+  // Whether a converter asks at `unit` whether a name begins with it and the
+  // next (NameIndex::MayBeginPair): at the characters that begin longer
+  // names, and where it looks everywhere, at every one but ASCII and a low
+  // surrogate (no match begins there). Where it need not ask, or the filter
+  // says no, the character's result is its own alone.
+  bool AsksAt(char16_t unit) const {
+    return (look_everywhere_ && unit >= 0x80 && !IsLowSurrogate(unit)) || need_look_.Has(unit);
+  }
 
  private:
   static constexpr std::size_t kManyLooks = 1024;
