@@ -164,8 +164,14 @@ check "own console: the usage" "$($wine "$work/fanjian-convert.exe" --help | hea
   "$(grep '^Usage: ' <<< "$shown_text")"
 check "own console: waits for a key" "Press any key to close this window. running" \
   "$(tail -1 <<< "$shown_text") $(kill -0 "$own" 2> /dev/null && echo running)"
-printf 'x' >&6
-for _ in $(seq 100); do kill -0 "$own" 2> /dev/null || break; sleep 0.1; done
+# It empties the console's input before it waits, so a key that comes before
+# that is not seen, as a key pressed before the text shows: the key is
+# pressed again each second, as a user would.
+for step in $(seq 0 99); do
+  [ $((step % 10)) -eq 0 ] && printf 'x' >&6
+  kill -0 "$own" 2> /dev/null || break
+  sleep 0.1
+done
 check "own console: a key closes it" "ended" "$(kill -0 "$own" 2> /dev/null && echo running || echo ended)"
 wait "$own" 2> /dev/null
 exec 6>&-

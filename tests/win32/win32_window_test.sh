@@ -60,15 +60,22 @@ wait_for() {  # wait_for SECONDS COMMAND...: until COMMAND succeeds
 }
 
 # The text box's whole text, through Ctrl+A and Ctrl+C and the X clipboard
-# (Wine gives it with LF line breaks).
+# (Wine gives it with LF line breaks). Wine hands a copy to the X clipboard
+# on its own time; where it has not after a while, the copy is made again,
+# three times at most.
 clipboard() { xclip -o -selection clipboard 2> /dev/null; }
 set_clipboard() { printf '%s' "$1" | xclip -i -selection clipboard > /dev/null 2>&1; }
 clipboard_changed() { [ "$(clipboard)" != "$1" ]; }
 copy_text() {
-  local marker="(marker $RANDOM)"
+  local marker="(marker $RANDOM)" _
   set_clipboard "$marker"
-  xdotool key --clearmodifiers ctrl+a ctrl+c
-  wait_for 20 clipboard_changed "$marker" && clipboard
+  for _ in 1 2 3; do
+    xdotool key --clearmodifiers ctrl+a ctrl+c
+    if wait_for 7 clipboard_changed "$marker"; then
+      clipboard
+      return
+    fi
+  done
 }
 paste_text() {
   set_clipboard "$1"
