@@ -157,12 +157,12 @@ bool DecodingSource::Ready() {
 }
 
 bool DecodingSource::Decode(std::string_view bytes) {
-  wide_.clear();
   if (utf16_) {
-    if (!utf16_->Feed(bytes, wide_)) ThrowInvalid(utf16_->ErrorOffset());
-  } else if (!legacy_->Feed(bytes, wide_)) {
-    ThrowInvalid(legacy_->ErrorOffset());
+    if (!utf16_->Feed(bytes, out_)) ThrowInvalid(utf16_->ErrorOffset());
+    return true;
   }
+  wide_.clear();
+  if (!legacy_->Feed(bytes, wide_)) ThrowInvalid(legacy_->ErrorOffset());
   // A high surrogate at the end waits for its low one (UTF-8 cannot hold
   // half of a pair).
   std::u16string_view text = wide_;

@@ -1,7 +1,10 @@
 #include "engine/text_encoding.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
+#include <cstdint>
+#include <cstring>
 
 namespace fanjian {
 namespace {
@@ -70,11 +73,35 @@ std::string NotUtf8Hint(std::string_view start) {
   return "(GB18030 or Big5? try -f gb18030 or -f big5)";
 }
 
-bool Utf16Decoder::Feed(std::string_view bytes, std::u16string& out) {
-  std::size_t pos = 0;
+bool Utf16Decoder::Feed(std::string_view bytes, std::string& out) {
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t size = bytes.size();
+  // At most three bytes for each unit, and one more unit from a kept byte.
+  const std::size_t had = out.size();
+  out.resize(had + 3 * (size / 2 + 1) + 4);
+  auto* write = reinterpret_cast<unsigned char*>(out.data() + had);
+  auto put = [&](char32_t code) {
+    if (code < 0x80) {
+      *write++ = static_cast<unsigned char>(code);
+    } else if (code < 0x800) {
+      *write++ = static_cast<unsigned char>(0xC0 | code >> 6);
+      *write++ = static_cast<unsigned char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+      *write++ = static_cast<unsigned char>(0xE0 | code >> 12);
+      *write++ = static_cast<unsigned char>(0x80 | (code >> 6 & 0x3F));
+      *write++ = static_cast<unsigned char>(0x80 | (code & 0x3F));
+    } else {
+      *write++ = static_cast<unsigned char>(0xF0 | code >> 18);
+      *write++ = static_cast<unsigned char>(0x80 | (code >> 12 & 0x3F));
+      *write++ = static_cast<unsigned char>(0x80 | (code >> 6 & 0x3F));
+      *write++ = static_cast<unsigned char>(0x80 | (code & 0x3F));
+    }
+  };
   auto unit_at = [&](unsigned char first, unsigned char second) {
     return static_cast<char16_t>(little_endian_ ? second << 8 | first : first << 8 | second);
   };
+  // A unit at `offset` from the input's start: a surrogate waits for its
+  // pair, and one without it is an error.
   auto take = [&](char16_t unit, std::size_t offset) {
     const bool high = unit >= 0xD800 && unit < 0xDC00;
     const bool low = unit >= 0xDC00 && unit < 0xE000;
@@ -83,8 +110,7 @@ bool Utf16Decoder::Feed(std::string_view bytes, std::u16string& out) {
         error_offset_ = offset - 2;
         return false;
       }
-      out.push_back(high_);
-      out.push_back(unit);
+      put(0x10000 + (static_cast<char32_t>(high_ - 0xD800) << 10) + (unit - 0xDC00));
       high_ = 0;
       return true;
     }
@@ -93,41 +119,45 @@ bool Utf16Decoder::Feed(std::string_view bytes, std::u16string& out) {
       return false;
     }
     if (high) high_ = unit;
-    else out.push_back(unit);
+    else put(unit);
     return true;
   };
-  if (!odd_byte_.empty() && !bytes.empty()) {
-    const char16_t unit = unit_at(static_cast<unsigned char>(odd_byte_[0]), static_cast<unsigned char>(bytes[0]));
+  auto end = [&](bool whole) {
+    out.resize(static_cast<std::size_t>(reinterpret_cast<char*>(write) - out.data()));
+    return whole;
+  };
+
+  std::size_t pos = 0;
+  if (!odd_byte_.empty() && size > 0) {
+    const char16_t unit = unit_at(static_cast<unsigned char>(odd_byte_[0]), data[0]);
     odd_byte_.clear();
     pos = 1;
-    if (!take(unit, consumed_ - 1)) return false;
+    if (!take(unit, consumed_ - 1)) return end(false);
   }
-  // Runs of units that are no surrogates are written where they go; the
-  // others go through `take`.
-  const std::size_t had = out.size();
-  out.resize(had + (bytes.size() - pos) / 2);
-  char16_t* write = out.data() + had;
-  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-  for (; pos + 1 < bytes.size(); pos += 2) {
+  // Four ASCII units at a time: in a word of eight bytes, each unit's high
+  // byte is zero and its low byte below 0x80.
+  constexpr bool kLittleHost = std::endian::native == std::endian::little;
+  const std::uint64_t not_ascii = little_endian_ == kLittleHost ? 0xFF80FF80FF80FF80ULL : 0x80FF80FF80FF80FFULL;
+  const std::size_t low_byte = little_endian_ ? 0 : 1;
+  while (pos + 1 < size) {
+    if (high_ == 0 && size - pos >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, data + pos, sizeof word);
+      if ((word & not_ascii) == 0) {
+        for (std::size_t i = 0; i < 4; ++i) write[i] = data[pos + 2 * i + low_byte];
+        write += 4;
+        pos += 8;
+        continue;
+      }
+    }
     const char16_t unit = unit_at(data[pos], data[pos + 1]);
-    if ((unit < 0xD800 || unit >= 0xE000) && high_ == 0) {
-      *write++ = unit;
-      continue;
-    }
-    out.resize(static_cast<std::size_t>(write - out.data()));
-    if (high_ != 0 && (unit < 0xDC00 || unit >= 0xE000)) {
-      error_offset_ = consumed_ + pos - 2;
-      return false;
-    }
-    if (!take(unit, consumed_ + pos)) return false;
-    const std::size_t size = out.size();
-    out.resize(size + (bytes.size() - pos) / 2);
-    write = out.data() + size;
+    if (high_ == 0 && (unit < 0xD800 || unit >= 0xE000)) put(unit);
+    else if (!take(unit, consumed_ + pos)) return end(false);
+    pos += 2;
   }
-  out.resize(static_cast<std::size_t>(write - out.data()));
-  if (pos < bytes.size()) odd_byte_.assign(1, bytes[pos]);
-  consumed_ += bytes.size();
-  return true;
+  if (pos < size) odd_byte_.assign(1, bytes[pos]);
+  consumed_ += size;
+  return end(true);
 }
 
 bool Utf16Decoder::Finish() {

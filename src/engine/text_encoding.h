@@ -40,14 +40,16 @@ inline constexpr char kEncodingNames[] = "UTF-8, UTF-16LE, UTF-16BE, UTF-16, GB1
 // or UTF-16 where zero bytes alternate with text. Never a reason to convert.
 std::string NotUtf8Hint(std::string_view start);
 
-// Decodes UTF-16 that may arrive in pieces, rejecting lone surrogates.
+// Decodes UTF-16 that may arrive in pieces to UTF-8, rejecting lone
+// surrogates.
 class Utf16Decoder {
  public:
   explicit Utf16Decoder(bool little_endian) : little_endian_(little_endian) {}
-  // Appends the code units of `bytes`; a unit or surrogate pair cut at the
-  // end is kept for the next call. False at a lone surrogate, whose offset
-  // from the start of the input then is `ErrorOffset()`.
-  bool Feed(std::string_view bytes, std::u16string& out);
+  // Appends the characters of `bytes` to `out` as UTF-8; a unit or surrogate
+  // pair cut at the end is kept for the next call. False at a lone
+  // surrogate, whose offset from the start of the input then is
+  // `ErrorOffset()`.
+  bool Feed(std::string_view bytes, std::string& out);
   // False when the input ended inside a code unit or a surrogate pair.
   bool Finish();
   std::size_t ErrorOffset() const { return error_offset_; }

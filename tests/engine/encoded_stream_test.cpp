@@ -91,6 +91,10 @@ const std::vector<Case>& Cases() {
       {"GB18030", "\xC7\xAC\x94\x39\xFC\x36\x81\x30\x8B\x32 \n", "乾\U0001F600\u00F6 \n"},
       {"UTF-16LE", "\x7E\x4E\x3D\xD8\x00\xDE" "a\0\n\0"s, "乾\U0001F600a\n"},
       {"UTF-16BE", "\x4E\x7E\xD8\x3D\xDE\x00\0a"s, "乾\U0001F600a"},
+      // Runs of ASCII long enough to be taken four units at a time, ended by
+      // a unit whose high byte is set and by one whose low byte is 0x80.
+      {"UTF-16LE", "a\0b\0c\0d\0e\0\x7E\x4E" "f\0g\0h\0i\0\x7F\0\x80\0j\0k\0l\0m\0"s, "abcde乾fghi\x7F\u0080jklm"},
+      {"UTF-16BE", "\0a\0b\0c\0d\0e\x4E\x7E" "\0f\0g\0h\0i\0\x7F\0\x80\0j\0k\0l\0m"s, "abcde乾fghi\x7F\u0080jklm"},
       {"UTF-16", "\x4E\x7E"s, "乾"},  // big-endian without a mark
       {"UTF-8", "乾 ö", "乾 ö"},
   };
@@ -197,6 +201,7 @@ TEST(EncodedStream, WhatCannotBeReadOrWrittenSaysWhere) {
       {"UTF-16LE", "a\0b"s, "not UTF-16LE at byte 2 (the input ends inside a character)"},
       {"UTF-16LE", "a\0\0\xDC"s, "not UTF-16LE at byte 2"},
       {"UTF-16LE", "\x3D\xD8" "a\0"s, "not UTF-16LE at byte 0"},
+      {"UTF-16LE", "a\0b\0c\0d\0e\0\0\xDC" "f\0g\0h\0i\0"s, "not UTF-16LE at byte 10"},
       {"UTF-16BE", "\0a\xD8\x3D"s, "not UTF-16BE at byte 2 (the input ends inside a character)"},
       {"UTF-16", "\xFF\xFE" "a"s, "not UTF-16LE at byte 2 (the input ends inside a character)"},
   };
