@@ -1,6 +1,7 @@
 #include "engine/encoded_stream.h"
 
 #include "engine/convert_stream.h"
+#include "engine/double_byte_decoder.h"
 #include "engine/table_encoding.h"
 #include "engine/utf8.h"
 
@@ -107,6 +108,8 @@ void DecodingSource::Start() {
   head_.erase(0, bom_);
   if (encoding_.kind == Kind::kUtf16Le || encoding_.kind == Kind::kUtf16Be) {
     utf16_ = std::make_unique<Utf16Decoder>(encoding_.kind == Kind::kUtf16Le);
+  } else if (encoding_.kind == Kind::kLegacy && DoubleByteDecoder::Takes(encoding_.legacy)) {
+    double_byte_ = std::make_unique<DoubleByteDecoder>(encoding_.legacy);
   } else if (encoding_.kind == Kind::kLegacy) {
     legacy_ = platform::OpenLegacyDecoder(encoding_.legacy);
   }
@@ -161,6 +164,10 @@ bool DecodingSource::Decode(std::string_view bytes) {
     if (!utf16_->Feed(bytes, out_)) ThrowInvalid(utf16_->ErrorOffset());
     return true;
   }
+  if (double_byte_) {
+    if (!double_byte_->Feed(bytes, out_)) ThrowInvalid(double_byte_->ErrorOffset());
+    return true;
+  }
   wide_.clear();
   if (!legacy_->Feed(bytes, wide_)) ThrowInvalid(legacy_->ErrorOffset());
   // A high surrogate at the end waits for its low one (UTF-8 cannot hold
@@ -181,9 +188,11 @@ bool DecodingSource::Decode(std::string_view bytes) {
 
 bool DecodingSource::Finish() {
   wide_.clear();
-  const bool whole = utf16_ ? utf16_->Finish() : legacy_->Finish(wide_);
+  const bool whole = utf16_ ? utf16_->Finish() : double_byte_ ? double_byte_->Finish(out_) : legacy_->Finish(wide_);
   if (!whole) {
-    const std::size_t offset = utf16_ ? utf16_->ErrorOffset() : legacy_->ErrorOffset();
+    const std::size_t offset = utf16_        ? utf16_->ErrorOffset()
+                               : double_byte_ ? double_byte_->ErrorOffset()
+                                              : legacy_->ErrorOffset();
     throw EncodingError("not " + std::string(encoding_.name) + " at byte " + std::to_string(bom_ + offset) +
                         " (the input ends inside a character)");
   }
@@ -192,6 +201,7 @@ bool DecodingSource::Finish() {
   utf8_.Feed(wide_, out_);
   utf8_.Finish(out_);
   legacy_ = nullptr;
+  double_byte_ = nullptr;
   utf16_ = nullptr;
   return true;
 }

@@ -25,6 +25,8 @@
 
 namespace fanjian {
 
+class DoubleByteDecoder;
+
 // An input that is not valid in its encoding, or an output character that
 // the output's encoding cannot hold. The message says which and where:
 // "not BIG5 at byte 5", "cannot write 头 (U+5934) in BIG5: line 1, column 3
@@ -79,7 +81,8 @@ class DecodingSource : public ByteSource {
   std::string out_;            // a piece as UTF-8, given from `given_` on
   std::size_t given_ = 0;
   std::unique_ptr<Utf16Decoder> utf16_;
-  std::unique_ptr<platform::LegacyDecoder> legacy_;
+  std::unique_ptr<DoubleByteDecoder> double_byte_;  // Big5 and GBK
+  std::unique_ptr<platform::LegacyDecoder> legacy_;   // the others
   char16_t high_ = 0;  // a high surrogate whose low one comes next
   Utf8Encoder utf8_;
 };

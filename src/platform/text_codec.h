@@ -31,6 +31,8 @@ class LegacyDecoder {
   virtual bool Feed(std::string_view bytes, std::u16string& out) = 0;
   // False when the input ended inside a character.
   virtual bool Finish(std::u16string& out) = 0;
+  // Forgets all it was fed: the next byte begins a new input, from offset 0.
+  virtual void Reset() = 0;
   std::size_t ErrorOffset() const { return error_offset_; }
 
  protected:

@@ -85,9 +85,12 @@ struct Case {
 const std::vector<Case>& Cases() {
   static const std::vector<Case> cases = {
       {"BIG5", "\xB0\xAE\xB6\xA9 a\r\n\xA4\x7A", "乾隆 a\r\n干"},
+      // Runs of ASCII long enough to be taken eight bytes at a time, and a
+      // second byte in ASCII's range (一 is A4 40).
+      {"BIG5", "abcdefgh\xA4\x40" "ijklmnop\xA4\x40qrstuvwxyz", "abcdefgh一ijklmnop一qrstuvwxyz"},
       {"big5-hkscs", "\xB0\xAE\xB6\xA9\n", "乾隆\n"},
       {"GBK", "\xC7\xAC\xC2\xA1\xCD\xB7\n", "乾隆头\n"},
-      {"cp936", "\xC7\xAC", "乾"},
+      {"cp936", "\xC7\xAC\x80", "乾€"},  // a byte of its own beyond ASCII
       {"GB18030", "\xC7\xAC\x94\x39\xFC\x36\x81\x30\x8B\x32 \n", "乾\U0001F600\u00F6 \n"},
       {"UTF-16LE", "\x7E\x4E\x3D\xD8\x00\xDE" "a\0\n\0"s, "乾\U0001F600a\n"},
       {"UTF-16BE", "\x4E\x7E\xD8\x3D\xDE\x00\0a"s, "乾\U0001F600a"},
@@ -197,6 +200,7 @@ TEST(EncodedStream, WhatCannotBeReadOrWrittenSaysWhere) {
   } reads[] = {
       {"BIG5", "ab\x81\x20", "not BIG5 at byte 2"},
       {"BIG5", "\xB0\xAE\xB0", "not BIG5 at byte 2 (the input ends inside a character)"},
+      {"BIG5", "abcdefghij\xA4\x40\xA4\x7F" "abcdefgh", "not BIG5 at byte 12"},
       {"GBK", "a\xC7", "not GBK at byte 1 (the input ends inside a character)"},
       {"UTF-16LE", "a\0b"s, "not UTF-16LE at byte 2 (the input ends inside a character)"},
       {"UTF-16LE", "a\0\0\xDC"s, "not UTF-16LE at byte 2"},

@@ -45,6 +45,10 @@ class IcuDecoder : public LegacyDecoder {
 
   bool Feed(std::string_view bytes, std::u16string& out) override { return Decode(bytes, false, out); }
   bool Finish(std::u16string& out) override { return Decode({}, true, out); }
+  void Reset() override {
+    ucnv_resetToUnicode(converter_.get());
+    consumed_ = 0;
+  }
 
  private:
   bool Decode(std::string_view bytes, bool flush, std::u16string& out) {

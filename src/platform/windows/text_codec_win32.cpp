@@ -50,6 +50,11 @@ class Win32Decoder : public LegacyDecoder {
     return false;
   }
 
+  void Reset() override {
+    pending_.clear();
+    consumed_ = 0;
+  }
+
  private:
   // The length of the character that begins at `pos`: one byte, two, or
   // four (GB 18030's second byte 0x30 to 0x39).
