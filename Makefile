@@ -60,9 +60,12 @@ windows:
 	@echo "make windows: $(WINDOWS_ZIP)"
 
 # Their tests under Wine, in a Wine prefix that the run makes and removes.
-# The window's test drags files from the Linux build's drag source.
+# The window's test drags files from the Linux build's drag source. A test
+# that fails runs once more, with both runs in the log: now and then Wine
+# ends a program at its start with status 1 and no output at all, which a
+# second run does not repeat.
 windows-test: build windows
-	ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS) --timeout 600
+	ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS) --timeout 600 --repeat until-pass:2
 	scripts/compare-code-pages $(BUILD) $(WINDOWS_BUILD)
 
 asan-test: test-deps
