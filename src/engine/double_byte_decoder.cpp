@@ -38,20 +38,9 @@ DoubleByteDecoder::DoubleByteDecoder(platform::LegacyEncoding encoding)
 
 DoubleByteDecoder::Form DoubleByteDecoder::FormOf(char16_t unit) {
   Form form{};
-  if (unit < 0x80) {
-    form.bytes[0] = static_cast<char>(unit);
-    form.length = 1;
-  } else if (unit < 0x800) {
-    form.bytes[0] = static_cast<char>(0xC0 | unit >> 6);
-    form.bytes[1] = static_cast<char>(0x80 | (unit & 0x3F));
-    form.length = 2;
-  } else if (unit < 0xD800 || unit >= 0xE000) {
-    form.bytes[0] = static_cast<char>(0xE0 | unit >> 12);
-    form.bytes[1] = static_cast<char>(0x80 | (unit >> 6 & 0x3F));
-    form.bytes[2] = static_cast<char>(0x80 | (unit & 0x3F));
-    form.length = 3;
-  }
-  return form;  // a surrogate: none
+  if (unit >= 0xD800 && unit < 0xE000) return form;  // a surrogate: none
+  form.length = static_cast<std::uint8_t>(WriteUtf8(unit, form.bytes) - form.bytes);
+  return form;
 }
 
 DoubleByteDecoder::Form DoubleByteDecoder::Ask(std::string_view bytes) {

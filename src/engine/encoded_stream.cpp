@@ -28,27 +28,16 @@ bool MayBecomeBom(std::string_view head) {
 void AppendDecodedAsUtf8(std::u16string_view text, std::string& out) {
   const std::size_t had = out.size();
   out.resize(had + 3 * text.size());
-  auto* write = reinterpret_cast<unsigned char*>(out.data() + had);
+  char* write = out.data() + had;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char32_t unit = text[i];
-    if (unit < 0x80) {
-      *write++ = static_cast<unsigned char>(unit);
-    } else if (unit < 0x800) {
-      *write++ = static_cast<unsigned char>(0xC0 | unit >> 6);
-      *write++ = static_cast<unsigned char>(0x80 | (unit & 0x3F));
-    } else if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < text.size()) {
-      const char32_t code = 0x10000 + ((unit - 0xD800) << 10) + (text[++i] - 0xDC00);
-      *write++ = static_cast<unsigned char>(0xF0 | code >> 18);
-      *write++ = static_cast<unsigned char>(0x80 | (code >> 12 & 0x3F));
-      *write++ = static_cast<unsigned char>(0x80 | (code >> 6 & 0x3F));
-      *write++ = static_cast<unsigned char>(0x80 | (code & 0x3F));
+    if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < text.size()) {
+      write = WriteUtf8(0x10000 + ((unit - 0xD800) << 10) + (text[++i] - 0xDC00), write);
     } else {
-      *write++ = static_cast<unsigned char>(0xE0 | unit >> 12);
-      *write++ = static_cast<unsigned char>(0x80 | (unit >> 6 & 0x3F));
-      *write++ = static_cast<unsigned char>(0x80 | (unit & 0x3F));
+      write = WriteUtf8(unit, write);
     }
   }
-  out.resize(static_cast<std::size_t>(reinterpret_cast<char*>(write) - out.data()));
+  out.resize(static_cast<std::size_t>(write - out.data()));
 }
 
 const TextEncoding& Named(const char* name) {

@@ -1,5 +1,7 @@
 #include "engine/text_encoding.h"
 
+#include "engine/utf8.h"
+
 #include <algorithm>
 #include <bit>
 #include <cctype>
@@ -79,24 +81,8 @@ bool Utf16Decoder::Feed(std::string_view bytes, std::string& out) {
   // At most three bytes for each unit, and one more unit from a kept byte.
   const std::size_t had = out.size();
   out.resize(had + 3 * (size / 2 + 1) + 4);
-  auto* write = reinterpret_cast<unsigned char*>(out.data() + had);
-  auto put = [&](char32_t code) {
-    if (code < 0x80) {
-      *write++ = static_cast<unsigned char>(code);
-    } else if (code < 0x800) {
-      *write++ = static_cast<unsigned char>(0xC0 | code >> 6);
-      *write++ = static_cast<unsigned char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-      *write++ = static_cast<unsigned char>(0xE0 | code >> 12);
-      *write++ = static_cast<unsigned char>(0x80 | (code >> 6 & 0x3F));
-      *write++ = static_cast<unsigned char>(0x80 | (code & 0x3F));
-    } else {
-      *write++ = static_cast<unsigned char>(0xF0 | code >> 18);
-      *write++ = static_cast<unsigned char>(0x80 | (code >> 12 & 0x3F));
-      *write++ = static_cast<unsigned char>(0x80 | (code >> 6 & 0x3F));
-      *write++ = static_cast<unsigned char>(0x80 | (code & 0x3F));
-    }
-  };
+  char* write = out.data() + had;
+  auto put = [&](char32_t code) { write = WriteUtf8(code, write); };
   auto unit_at = [&](unsigned char first, unsigned char second) {
     return static_cast<char16_t>(little_endian_ ? second << 8 | first : first << 8 | second);
   };
@@ -123,7 +109,7 @@ bool Utf16Decoder::Feed(std::string_view bytes, std::string& out) {
     return true;
   };
   auto end = [&](bool whole) {
-    out.resize(static_cast<std::size_t>(reinterpret_cast<char*>(write) - out.data()));
+    out.resize(static_cast<std::size_t>(write - out.data()));
     return whole;
   };
 
@@ -144,7 +130,7 @@ bool Utf16Decoder::Feed(std::string_view bytes, std::string& out) {
       std::uint64_t word;
       std::memcpy(&word, data + pos, sizeof word);
       if ((word & not_ascii) == 0) {
-        for (std::size_t i = 0; i < 4; ++i) write[i] = data[pos + 2 * i + low_byte];
+        for (std::size_t i = 0; i < 4; ++i) write[i] = static_cast<char>(data[pos + 2 * i + low_byte]);
         write += 4;
         pos += 8;
         continue;
