@@ -13,7 +13,6 @@ trap '[ -n "$pid" ] && kill "$pid" 2> /dev/null; rm -rf "$work"' EXIT
 cd "$work" || exit 1
 
 window_name() { xprop -id "$1" -notype _NET_WM_NAME 2> /dev/null | sed -n 's/^[^"]*"\(.*\)"$/\1/p'; }
-clipboard() { xclip -o -selection clipboard 2> /dev/null; }
 # The text box's whole text, through Ctrl+A and Ctrl+C and the X clipboard.
 copy_text() {
   local marker="(marker $RANDOM)"

@@ -76,7 +76,7 @@ sleep 0.5
 xdotool key --clearmodifiers ctrl+a ctrl+c
 text=""
 for _ in $(seq 30); do
-  text=$(timeout 5 xclip -out -selection clipboard 2> /dev/null)
+  text=$(clipboard)
   [ -n "$text" ] && break
   sleep 0.1
 done

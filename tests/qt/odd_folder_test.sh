@@ -35,7 +35,7 @@ wait_for_text() {
   TEXT_SEEN=""
   for _ in $(seq 50); do
     xdotool key --clearmodifiers ctrl+a ctrl+c
-    TEXT_SEEN=$(timeout 5 xclip -out -selection clipboard 2> /dev/null || true)
+    TEXT_SEEN=$(clipboard || true)
     [ "$TEXT_SEEN" = "$1" ] && return 0
     sleep 0.1
   done

@@ -32,3 +32,13 @@ activate() {
   done
   return 1
 }
+
+# clipboard: prints the X clipboard's text. A copy's owner that never answers
+# (Wine's clipboard now and then) gives nothing after 5 s, said on standard
+# error, instead of a wait without end.
+clipboard() {
+  timeout 5 xclip -out -selection clipboard 2> /dev/null
+  local status=$?
+  [ "$status" -eq 124 ] && echo "clipboard: its owner did not answer within 5 s" >&2
+  return "$status"
+}

@@ -63,7 +63,6 @@ wait_for() {  # wait_for SECONDS COMMAND...: until COMMAND succeeds
 # (Wine gives it with LF line breaks). Wine hands a copy to the X clipboard
 # on its own time; where it has not after a while, the copy is made again,
 # three times at most.
-clipboard() { xclip -o -selection clipboard 2> /dev/null; }
 set_clipboard() { printf '%s' "$1" | xclip -i -selection clipboard > /dev/null 2>&1; }
 clipboard_changed() { [ "$(clipboard)" != "$1" ]; }
 copy_text() {
