@@ -9,6 +9,9 @@
 //                           "caption|text|icon or no icon|owner's caption",
 //                           or nothing while there is none
 //   test_helper code-page N exits with 0 when the system has code page N
+//   test_helper clipboard   prints the clipboard's text (CR LF as LF), as
+//                           a Windows program would paste it
+//   test_helper set-clipboard TEXT  puts TEXT on the clipboard
 //   test_helper resources EXE  prints the program's resources: its version
 //                           strings ("FileDescription=..."), "icon=" and the
 //                           sizes of its icon's images, and its manifest
@@ -16,6 +19,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 #include <string>
 
@@ -111,6 +115,45 @@ int Box(const wchar_t* caption) {
   return 0;
 }
 
+// The clipboard, which another program (Wine's own, among them) may hold
+// open for a moment.
+bool OpenTheClipboard() {
+  for (int attempt = 0; attempt < 40; ++attempt) {
+    if (::OpenClipboard(nullptr)) return true;
+    ::Sleep(50);
+  }
+  std::fprintf(stderr, "test_helper: cannot open the clipboard (error %lu)\n", ::GetLastError());
+  return false;
+}
+
+int PrintClipboard() {
+  if (!OpenTheClipboard()) return 1;
+  std::wstring text;
+  if (HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* units = static_cast<const wchar_t*>(::GlobalLock(data))) {
+      text = units;
+      ::GlobalUnlock(data);
+    }
+  }
+  ::CloseClipboard();
+  for (std::size_t pos = 0; (pos = text.find(L"\r\n", pos)) != std::wstring::npos;) text.erase(pos, 1);
+  Print(Utf8(text.c_str(), static_cast<int>(text.size())));
+  return 0;
+}
+
+int SetClipboard(const wchar_t* text) {
+  const std::size_t bytes = (std::wcslen(text) + 1) * sizeof(wchar_t);
+  HGLOBAL data = ::GlobalAlloc(GMEM_MOVEABLE, bytes);
+  if (data == nullptr) return 1;
+  std::memcpy(::GlobalLock(data), text, bytes);
+  ::GlobalUnlock(data);
+  if (!OpenTheClipboard()) return 1;
+  ::EmptyClipboard();
+  const bool set = ::SetClipboardData(CF_UNICODETEXT, data) != nullptr;
+  ::CloseClipboard();
+  return set ? 0 : 1;
+}
+
 std::string VersionString(const std::wstring& exe, const wchar_t* name) {
   DWORD ignored = 0;
   const DWORD size = ::GetFileVersionInfoSizeW(exe.c_str(), &ignored);
@@ -171,6 +214,10 @@ int wmain(int argc, wchar_t** argv) {
   if (argc == 3 && std::wcscmp(argv[1], L"box") == 0) return Box(argv[2]);
   if (argc == 3 && std::wcscmp(argv[1], L"code-page") == 0) return ::IsValidCodePage(std::wcstoul(argv[2], nullptr, 10)) ? 0 : 1;
   if (argc == 3 && std::wcscmp(argv[1], L"resources") == 0) return Resources(argv[2]);
-  std::fprintf(stderr, "usage: test_helper lock FILE | error CODE | box CAPTION | code-page NUMBER | resources EXE\n");
+  if (argc == 2 && std::wcscmp(argv[1], L"clipboard") == 0) return PrintClipboard();
+  if (argc == 3 && std::wcscmp(argv[1], L"set-clipboard") == 0) return SetClipboard(argv[2]);
+  std::fprintf(stderr,
+               "usage: test_helper lock FILE | error CODE | box CAPTION | code-page NUMBER | resources EXE |"
+               " clipboard | set-clipboard TEXT\n");
   return 2;
 }

@@ -59,25 +59,35 @@ wait_for() {  # wait_for SECONDS COMMAND...: until COMMAND succeeds
   return 1
 }
 
-# The text box's whole text, through Ctrl+A and Ctrl+C and the X clipboard
-# (Wine gives it with LF line breaks). Wine hands a copy to the X clipboard
-# on its own time; where it has not after a while, the copy is made again,
+# The clipboard as Windows programs see it (CR LF as LF), through the helper.
+windows_clipboard() { $wine "$helper" clipboard 2> /dev/null; }
+windows_clipboard_is() { [ "$(windows_clipboard)" = "$(printf '%s' "$1")" ]; }
+windows_clipboard_is_not() { ! windows_clipboard_is "$1"; }
+# The text box's whole text, through Ctrl+A and Ctrl+C, read from the
+# clipboard as Windows programs see it: a marker put there first tells when
+# the copy has come. Where it has not after a while, the copy is made again,
 # three times at most.
-set_clipboard() { printf '%s' "$1" | xclip -i -selection clipboard > /dev/null 2>&1; }
-clipboard_changed() { [ "$(clipboard)" != "$1" ]; }
 copy_text() {
   local marker="(marker $RANDOM)" _
-  set_clipboard "$marker"
+  $wine "$helper" set-clipboard "$marker"
   for _ in 1 2 3; do
     xdotool key --clearmodifiers ctrl+a ctrl+c
-    if wait_for 7 clipboard_changed "$marker"; then
-      clipboard
+    if wait_for 7 windows_clipboard_is_not "$marker"; then
+      windows_clipboard
       return
     fi
   done
 }
+# Pastes TEXT copied in an X program (xclip), once Wine shows it to Windows
+# programs: Wine takes a new owner of the X clipboard on its own time, and
+# now and then misses one, which then copies again.
+set_clipboard() { printf '%s' "$1" | xclip -i -selection clipboard > /dev/null 2>&1; }
 paste_text() {
-  set_clipboard "$1"
+  local _
+  for _ in 1 2 3; do
+    set_clipboard "$1"
+    wait_for 7 windows_clipboard_is "$1" && break
+  done
   xdotool key --clearmodifiers ctrl+a ctrl+v
   sleep 0.5
 }
