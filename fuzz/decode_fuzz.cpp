@@ -24,7 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::u16string wide;
   const bool codec_whole = codec->Feed(bytes, wide) && codec->Finish(wide);
 
-  DoubleByteDecoder decoder(encoding);
+  // One table for each encoding, over all inputs, as over a run's inputs.
+  static DoubleByteTables tables;
+  DoubleByteDecoder decoder(tables.For(encoding));
   std::string utf8;
   bool whole = true;
   for (std::size_t pos = 0; whole && pos < bytes.size();) {

@@ -5,7 +5,7 @@
 
 namespace fanjian {
 
-bool DoubleByteDecoder::Takes(platform::LegacyEncoding encoding) {
+bool DoubleByteTable::Takes(platform::LegacyEncoding encoding) {
   return encoding == platform::LegacyEncoding::kBig5 || encoding == platform::LegacyEncoding::kGbk;
 }
 
@@ -21,8 +21,8 @@ constexpr SecondBytes kGbkSeconds[] = {{0x40, 0x7E}, {0x80, 0xFE}};
 
 }  // namespace
 
-DoubleByteDecoder::DoubleByteDecoder(platform::LegacyEncoding encoding)
-    : codec_(platform::OpenLegacyDecoder(encoding)), big5_(encoding == platform::LegacyEncoding::kBig5) {
+DoubleByteTable::DoubleByteTable(platform::LegacyEncoding encoding)
+    : encoding_(encoding), codec_(platform::OpenLegacyDecoder(encoding)) {
   // ASCII in one call; a byte beyond it may begin a pair, so alone.
   std::string ascii(0x80, '\0');
   for (int byte = 0; byte < 0x80; ++byte) ascii[byte] = static_cast<char>(byte);
@@ -36,14 +36,14 @@ DoubleByteDecoder::DoubleByteDecoder(platform::LegacyEncoding encoding)
   }
 }
 
-DoubleByteDecoder::Form DoubleByteDecoder::FormOf(char16_t unit) {
+DoubleByteTable::Form DoubleByteTable::FormOf(char16_t unit) {
   Form form{};
   if (unit >= 0xD800 && unit < 0xE000) return form;  // a surrogate: none
   form.length = static_cast<std::uint8_t>(WriteUtf8(unit, form.bytes) - form.bytes);
   return form;
 }
 
-DoubleByteDecoder::Form DoubleByteDecoder::Ask(std::string_view bytes) {
+DoubleByteTable::Form DoubleByteTable::Ask(std::string_view bytes) {
   codec_->Reset();
   wide_.clear();
   if (!codec_->Feed(bytes, wide_)) return {};
@@ -51,7 +51,7 @@ DoubleByteDecoder::Form DoubleByteDecoder::Ask(std::string_view bytes) {
   return wide_.size() == 1 ? FormOf(wide_[0]) : Form{};
 }
 
-void DoubleByteDecoder::AskEach(std::string_view sequences, std::size_t length, Form* forms) {
+void DoubleByteTable::AskEach(std::string_view sequences, std::size_t length, Form* forms) {
   // As few calls as there are sequences that are no character: each call
   // takes the rest, up to the first of those.
   const std::size_t count = sequences.size() / length;
@@ -69,11 +69,12 @@ void DoubleByteDecoder::AskEach(std::string_view sequences, std::size_t length, 
   }
 }
 
-const DoubleByteDecoder::Form* DoubleByteDecoder::AskRow(unsigned char lead) {
+const DoubleByteTable::Form* DoubleByteTable::AskRow(unsigned char lead) {
   std::unique_ptr<Form[]>& row = rows_[lead];
   row = std::make_unique<Form[]>(256);  // zero: the codec decides
   std::string pairs;
-  for (const SecondBytes& range : big5_ ? std::span(kBig5Seconds) : std::span(kGbkSeconds)) {
+  const bool big5 = encoding_ == platform::LegacyEncoding::kBig5;
+  for (const SecondBytes& range : big5 ? std::span(kBig5Seconds) : std::span(kGbkSeconds)) {
     pairs.clear();
     for (int second = range.first; second <= range.last; ++second) {
       pairs.push_back(static_cast<char>(lead));
@@ -84,9 +85,17 @@ const DoubleByteDecoder::Form* DoubleByteDecoder::AskRow(unsigned char lead) {
   return row.get();
 }
 
+DoubleByteTable& DoubleByteTables::For(platform::LegacyEncoding encoding) {
+  for (const auto& table : tables_) {
+    if (table->Encoding() == encoding) return *table;
+  }
+  return *tables_.emplace_back(std::make_unique<DoubleByteTable>(encoding));
+}
+
 bool DoubleByteDecoder::Feed(std::string_view bytes, std::string& out) {
-  if (in_codec_) return FeedCodec(bytes, out);
+  if (codec_) return FeedCodec(bytes, out);
   if (bytes.empty()) return true;
+  using Form = DoubleByteTable::Form;
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t size = bytes.size();
   // At most three bytes for each byte, and the last form's fourth byte.
@@ -103,7 +112,7 @@ bool DoubleByteDecoder::Feed(std::string_view bytes, std::string& out) {
   if (cut_lead_ >= 0) {
     const auto lead = static_cast<unsigned char>(cut_lead_);
     cut_lead_ = -1;
-    const Form& pair = Row(lead)[data[0]];
+    const Form& pair = table_.Row(lead)[data[0]];
     if (pair.length == 0) {
       written();
       std::string rest(1, static_cast<char>(lead));
@@ -116,7 +125,7 @@ bool DoubleByteDecoder::Feed(std::string_view bytes, std::string& out) {
   while (pos < size) {
     // Eight ASCII bytes at a time, where they are themselves.
     std::uint64_t word;
-    if (ascii_as_is_ && size - pos >= sizeof word) {
+    if (table_.AsciiAsIs() && size - pos >= sizeof word) {
       std::memcpy(&word, data + pos, sizeof word);
       if ((word & 0x8080808080808080ULL) == 0) {
         std::memcpy(write, &word, sizeof word);
@@ -125,13 +134,13 @@ bool DoubleByteDecoder::Feed(std::string_view bytes, std::string& out) {
         continue;
       }
     }
-    const Form& single = singles_[data[pos]];
-    if (single.length == kLead) {
+    const Form& single = table_.Single(data[pos]);
+    if (single.length == DoubleByteTable::kLead) {
       if (pos + 1 == size) {
         cut_lead_ = data[pos];
         break;
       }
-      const Form& pair = Row(data[pos])[data[pos + 1]];
+      const Form& pair = table_.Row(data[pos])[data[pos + 1]];
       if (pair.length == 0) {
         written();
         return ToCodec(bytes.substr(pos), consumed_ + pos, out);
@@ -152,12 +161,12 @@ bool DoubleByteDecoder::Feed(std::string_view bytes, std::string& out) {
 }
 
 bool DoubleByteDecoder::Finish(std::string& out) {
-  if (!in_codec_ && cut_lead_ >= 0) {
+  if (!codec_ && cut_lead_ >= 0) {
     const char lead = static_cast<char>(cut_lead_);
     cut_lead_ = -1;
     if (!ToCodec(std::string_view(&lead, 1), consumed_ - 1, out)) return false;
   }
-  if (!in_codec_) return true;
+  if (!codec_) return true;
   wide_.clear();
   if (!codec_->Finish(wide_)) {
     error_offset_ = codec_start_ + codec_->ErrorOffset();
@@ -169,9 +178,8 @@ bool DoubleByteDecoder::Finish(std::string& out) {
 }
 
 bool DoubleByteDecoder::ToCodec(std::string_view bytes, std::size_t offset, std::string& out) {
-  in_codec_ = true;
+  codec_ = platform::OpenLegacyDecoder(table_.Encoding());
   codec_start_ = offset;
-  codec_->Reset();
   return FeedCodec(bytes, out);
 }
 

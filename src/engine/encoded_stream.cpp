@@ -49,8 +49,8 @@ const TextEncoding& Named(const char* name) {
 
 }  // namespace
 
-DecodingSource::DecodingSource(ByteSource& input, std::optional<TextEncoding> encoding)
-    : input_(input), named_(encoding), encoding_(encoding.value_or(Named("UTF-8"))) {}
+DecodingSource::DecodingSource(ByteSource& input, std::optional<TextEncoding> encoding, DoubleByteTables* tables)
+    : input_(input), named_(encoding), encoding_(encoding.value_or(Named("UTF-8"))), tables_(tables) {}
 
 DecodingSource::~DecodingSource() = default;
 
@@ -97,8 +97,12 @@ void DecodingSource::Start() {
   head_.erase(0, bom_);
   if (encoding_.kind == Kind::kUtf16Le || encoding_.kind == Kind::kUtf16Be) {
     utf16_ = std::make_unique<Utf16Decoder>(encoding_.kind == Kind::kUtf16Le);
-  } else if (encoding_.kind == Kind::kLegacy && DoubleByteDecoder::Takes(encoding_.legacy)) {
-    double_byte_ = std::make_unique<DoubleByteDecoder>(encoding_.legacy);
+  } else if (encoding_.kind == Kind::kLegacy && DoubleByteTable::Takes(encoding_.legacy)) {
+    if (!tables_) {
+      own_tables_ = std::make_unique<DoubleByteTables>();
+      tables_ = own_tables_.get();
+    }
+    double_byte_ = std::make_unique<DoubleByteDecoder>(tables_->For(encoding_.legacy));
   } else if (encoding_.kind == Kind::kLegacy) {
     legacy_ = platform::OpenLegacyDecoder(encoding_.legacy);
   }

@@ -26,6 +26,7 @@
 namespace fanjian {
 
 class DoubleByteDecoder;
+class DoubleByteTables;
 
 // An input that is not valid in its encoding, or an output character that
 // the output's encoding cannot hold. The message says which and where:
@@ -39,8 +40,9 @@ class EncodingError : public std::runtime_error {
 class DecodingSource : public ByteSource {
  public:
   // `encoding` is the input's as the user named it; without one, its byte
-  // order mark tells, and UTF-8 without one.
-  DecodingSource(ByteSource& input, std::optional<TextEncoding> encoding);
+  // order mark tells, and UTF-8 without one. `tables` are the Big5 and GBK
+  // tables that a run's inputs share; without them the source has its own.
+  DecodingSource(ByteSource& input, std::optional<TextEncoding> encoding, DoubleByteTables* tables = nullptr);
   DecodingSource(const DecodingSource&) = delete;
   DecodingSource& operator=(const DecodingSource&) = delete;
   ~DecodingSource() override;
@@ -81,6 +83,8 @@ class DecodingSource : public ByteSource {
   std::string out_;            // a piece as UTF-8, given from `given_` on
   std::size_t given_ = 0;
   std::unique_ptr<Utf16Decoder> utf16_;
+  DoubleByteTables* tables_;
+  std::unique_ptr<DoubleByteTables> own_tables_;
   std::unique_ptr<DoubleByteDecoder> double_byte_;  // Big5 and GBK
   std::unique_ptr<platform::LegacyDecoder> legacy_;   // the others
   char16_t high_ = 0;  // a high surrogate whose low one comes next

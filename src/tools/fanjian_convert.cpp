@@ -1,6 +1,7 @@
 #include "tools/fanjian_convert.h"
 
 #include "engine/convert_stream.h"
+#include "engine/double_byte_decoder.h"
 #include "app/conversion_command.h"
 #include "platform/errors.h"
 #include "platform/file_system.h"
@@ -55,15 +56,17 @@ constexpr char kPressAKey[] = "\nPress any key to close this window.\n";
 // Converts one input as a text of its own and writes it to `sink`.
 // `to_standard_output` tells that `sink` writes to standard output: an
 // input that is the same file would grow without end, and is refused.
+// `decoding` holds the Big5 and GBK tables that all inputs share.
 void ConvertInput(const std::string& name, const Options& options, const platform::ClosedStandardStreams& closed,
-                  const THashedStringList& table, EncodingSink& sink, bool to_standard_output) {
+                  const THashedStringList& table, DoubleByteTables& decoding, EncodingSink& sink,
+                  bool to_standard_output) {
   std::optional<platform::InputFile> file;
   if (name == "-") file.emplace(closed);
   else file.emplace(platform::PathFromText(name));
   if (to_standard_output && file->ReadsStandardOutput()) {
     throw std::runtime_error(file->Name() + ": input file is output file");
   }
-  DecodingSource source(*file, options.from);
+  DecodingSource source(*file, options.from, &decoding);
   try {
     source.Start();
     sink.BeginInput(source.HadBom());
@@ -91,18 +94,19 @@ int Convert(const Options& options, const platform::ClosedStandardStreams& close
     if (files.empty()) throw std::runtime_error(argument + ": no file matches");
     inputs.insert(inputs.end(), files.begin(), files.end());
   }
+  DoubleByteTables decoding;
   if (options.output && *options.output != "-") {
     platform::OutputFile file(platform::PathFromText(*options.output));
     for (const std::string& warning : file.Warnings()) std::cerr << kPrefix << warning << "\n";
     EncodingSink sink(file, options.to);
     for (const std::string& input : inputs) {
-      ConvertInput(input, options, closed, table, sink, file.WritesStandardOutput());
+      ConvertInput(input, options, closed, table, decoding, sink, file.WritesStandardOutput());
     }
     file.Commit();
   } else {
     platform::StandardOutput output(closed);
     EncodingSink sink(output, options.to);
-    for (const std::string& input : inputs) ConvertInput(input, options, closed, table, sink, true);
+    for (const std::string& input : inputs) ConvertInput(input, options, closed, table, decoding, sink, true);
   }
   return 0;
 }

@@ -1,7 +1,8 @@
 // The table decoder against the host's codec on its own, on random text of
 // ASCII runs, Big5 or GBK pairs, and bytes and pairs that are no character,
 // cut into random pieces: the same UTF-8, and the same error at the same
-// byte.
+// byte. One table serves all the texts of an encoding, as it serves all the
+// inputs of a run.
 #include "engine/double_byte_decoder.h"
 
 #include "engine/utf8.h"
@@ -33,8 +34,8 @@ Decoded ByTheCodec(LegacyEncoding encoding, const std::string& bytes) {
   return decoded;
 }
 
-Decoded ByTheTable(LegacyEncoding encoding, const std::string& bytes, std::mt19937& random) {
-  DoubleByteDecoder decoder(encoding);
+Decoded ByTheTable(DoubleByteTable& table, const std::string& bytes, std::mt19937& random) {
+  DoubleByteDecoder decoder(table);
   Decoded decoded;
   std::string utf8;
   std::size_t pos = 0;
@@ -71,13 +72,14 @@ std::string RandomText(std::mt19937& random, int parts, int bad_one_in) {
 
 TEST(DoubleByteDecoder, GivesTheCodecsOwnTextAndErrors) {
   for (const LegacyEncoding encoding : {LegacyEncoding::kBig5, LegacyEncoding::kGbk}) {
+    DoubleByteTable table(encoding);
     std::mt19937 random(20261225);
     int failed = 0;
     for (int round = 0; round < 3000 && failed < 5; ++round) {
       // Mostly texts that decode; some with a bad byte among many good ones.
       const std::string text = RandomText(random, 1 + round % 40, round % 2 ? 1000 : 30);
       const Decoded expected = ByTheCodec(encoding, text);
-      const Decoded actual = ByTheTable(encoding, text, random);
+      const Decoded actual = ByTheTable(table, text, random);
       if (actual != expected) {
         ++failed;
         ADD_FAILURE() << (encoding == LegacyEncoding::kBig5 ? "BIG5" : "GBK") << " round " << round << ": error "
@@ -92,6 +94,7 @@ TEST(DoubleByteDecoder, GivesTheCodecsOwnTextAndErrors) {
 // encodings' ranges and of their gaps, as the codec gives it.
 TEST(DoubleByteDecoder, EveryByteAndPairAsTheCodecGivesIt) {
   for (const LegacyEncoding encoding : {LegacyEncoding::kBig5, LegacyEncoding::kGbk}) {
+    DoubleByteTable table(encoding);
     std::mt19937 random(1);
     int failed = 0;
     for (int first = 0; first < 256 && failed < 5; ++first) {
@@ -100,7 +103,7 @@ TEST(DoubleByteDecoder, EveryByteAndPairAsTheCodecGivesIt) {
       for (int second = -1; second < (lead_of_note ? 256 : 0) && failed < 5; ++second) {
         std::string bytes(1, static_cast<char>(first));
         if (second >= 0) bytes += static_cast<char>(second);
-        if (ByTheTable(encoding, bytes, random) != ByTheCodec(encoding, bytes)) {
+        if (ByTheTable(table, bytes, random) != ByTheCodec(encoding, bytes)) {
           ++failed;
           ADD_FAILURE() << "bytes " << first << " " << second;
         }
