@@ -14,7 +14,8 @@ trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 
 if [ -n "$wine" ]; then
-  shown_folder() { $wine winepath -w "$1" 2> /dev/null | tr -d '\r'; }
+  . "$(dirname "$0")/../support/wine_path.sh"
+  shown_folder() { windows_path "$1"; }
   printf '#!/bin/sh\nexec %s "%s" "$@"\n' "$wine" "$program" > run-convert
   chmod +x run-convert
   convert=$work/run-convert
@@ -32,13 +33,13 @@ for value in 甲 乙; do
 done
 cp changing-甲.txt changing.txt
 (while :; do cat changing-甲.txt > changing.txt; cat changing-乙.txt > changing.txt; done) & writer=$!
+changing_message="fanjian-convert: Cannot read file \"$(shown_folder "$work/")changing.txt\". It kept changing while it was read"
 outcomes=""
 for _ in $(seq 20); do
   out=$(printf '乾' | "$convert" --table changing.txt 2>&1)
   case "$out" in
     甲|乙) outcomes="$outcomes whole" ;;
-    "fanjian-convert: Cannot read file \"$(shown_folder "$work/")changing.txt\". It kept changing while it was read")
-      outcomes="$outcomes changing" ;;
+    "$changing_message") outcomes="$outcomes changing" ;;
     *) outcomes="$outcomes [$out]" ;;
   esac
 done

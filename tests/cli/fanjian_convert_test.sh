@@ -19,7 +19,8 @@ convert_copy() { $wine "$work/bin/$(basename "$program")" "$@"; }
 export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_DATA_DIRS=$work/system
 if [ -n "$wine" ]; then
   # A folder as the program names it, and the system's text for a missing file.
-  shown_folder() { $wine winepath -w "$1" 2> /dev/null | tr -d '\r'; }
+  . "$(dirname "$0")/../support/wine_path.sh"
+  shown_folder() { windows_path "$1"; }
   not_found_text=$($wine "${FANJIAN_TEST_HELPER:?}" error 2)
   # Windows has no table folders but the program's own.
   no_table() { printf 'fanjian-convert: %s\n' "$(shown_folder "$1")Big5_GB.txt 文件不存在！"; }

@@ -18,7 +18,8 @@ cleanup() {
 trap cleanup EXIT
 . "$(dirname "$0")/../support/shell_check.sh"
 
-shown() { $wine winepath -w "$1" 2> /dev/null | tr -d '\r'; }
+. "$(dirname "$0")/../support/wine_path.sh"
+shown() { windows_path "$1"; }
 printf '%s\r\n' '乾=干' | iconv -f UTF-8 -t GBK > "$work/Big5_GB.txt"
 cp "$program" "$work/"
 convert() { $wine "$work/$(basename "$program")" "$@"; }

@@ -33,8 +33,8 @@ gbk() { printf '%s' "$1" | iconv -f UTF-8 -t GBK; }
 table() { for line in "$@"; do gbk "$line"; printf '\r\n'; done > "$work/bin/Big5_GB.txt"; }
 mkdir "$work/bin"
 cp "$program" "$work/bin/fanjian.exe"
-winepath_w() { $wine winepath -w "$1" 2> /dev/null | tr -d '\r'; }
-shown_folder=$(winepath_w "$work/bin/")
+. "$(dirname "$0")/../support/wine_path.sh"
+shown_folder=$(windows_path "$work/bin/")
 
 caption="拖放文件获得文件名 Ctrl+T 繁转简-sabolin"
 window_name() { xprop -id "$1" -notype _NET_WM_NAME 2> /dev/null | sed -n 's/^[^"]*"\(.*\)"$/\1/p'; }
@@ -337,7 +337,7 @@ fi
 
 # Files named on the command line (Send To, a drop on the program's icon)
 # are listed as a drop of them.
-$wine "$work/bin/fanjian.exe" "$work/files/a.txt" "$(winepath_w "$work/files/淺 ö.txt")" "$work/files/folder" \
+$wine "$work/bin/fanjian.exe" "$work/files/a.txt" "$(windows_path "$work/files/淺 ö.txt")" "$work/files/folder" \
   > "$work/fanjian.log" 2>&1 &
 pid=$!
 pids+=("$pid")
@@ -353,10 +353,10 @@ wait_for 20 sh -c "! kill -0 $pid 2> /dev/null"
 # copy in the temporary folder, no table beside it): the missing-table box
 # says to extract all files first, on a line after its own text.
 temp_folder=$($wine cmd /c echo %TEMP% 2> /dev/null | tr -d '\r')
-zipped=$($wine winepath -u "$temp_folder" 2> /dev/null | tr -d '\r')/Temp1_fanjian-windows-x64.zip/fanjian-windows-x64
+zipped=$(windows_path -u "$temp_folder")/Temp1_fanjian-windows-x64.zip/fanjian-windows-x64
 mkdir -p "$zipped"
 cp "$program" "$zipped/fanjian.exe"
-zipped_shown=$($wine winepath -w "$zipped/" 2> /dev/null | tr -d '\r')
+zipped_shown=$(windows_path "$zipped/")
 $wine "$zipped/fanjian.exe" > "$work/zipped.log" 2>&1 &
 pid=$!
 pids+=("$pid")
