@@ -22,24 +22,6 @@ bool MayBecomeBom(std::string_view head) {
   return head == "\xEF" || head == "\xEF\xBB" || head == "\xFF" || head == "\xFE";
 }
 
-// Appends text whose surrogate pairs are all whole (what the decoders give)
-// as UTF-8, written where it goes: one pass, without the general encoder's
-// keeping of a cut pair (utf8.h).
-void AppendDecodedAsUtf8(std::u16string_view text, std::string& out) {
-  const std::size_t had = out.size();
-  out.resize(had + 3 * text.size());
-  char* write = out.data() + had;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char32_t unit = text[i];
-    if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < text.size()) {
-      write = WriteUtf8(0x10000 + ((unit - 0xD800) << 10) + (text[++i] - 0xDC00), write);
-    } else {
-      write = WriteUtf8(unit, write);
-    }
-  }
-  out.resize(static_cast<std::size_t>(write - out.data()));
-}
-
 const TextEncoding& Named(const char* name) {
   static const TextEncoding utf8 = *EncodingNamed("UTF-8");
   static const TextEncoding le = *EncodingNamed("UTF-16LE");
@@ -163,19 +145,7 @@ bool DecodingSource::Decode(std::string_view bytes) {
   }
   wide_.clear();
   if (!legacy_->Feed(bytes, wide_)) ThrowInvalid(legacy_->ErrorOffset());
-  // A high surrogate at the end waits for its low one (UTF-8 cannot hold
-  // half of a pair).
-  std::u16string_view text = wide_;
-  if (high_ != 0) {
-    wide_.insert(wide_.begin(), high_);
-    text = wide_;
-    high_ = 0;
-  }
-  if (!text.empty() && text.back() >= 0xD800 && text.back() < 0xDC00) {
-    high_ = text.back();
-    text.remove_suffix(1);
-  }
-  AppendDecodedAsUtf8(text, out_);
+  utf8_.Feed(wide_, out_);  // a high surrogate at the end waits there for its low one
   return true;
 }
 
@@ -189,8 +159,6 @@ bool DecodingSource::Finish() {
     throw EncodingError("not " + std::string(encoding_.name) + " at byte " + std::to_string(bom_ + offset) +
                         " (the input ends inside a character)");
   }
-  if (high_ != 0) wide_.insert(wide_.begin(), high_);  // no low one came: the decoders never give that
-  high_ = 0;
   utf8_.Feed(wide_, out_);
   utf8_.Finish(out_);
   legacy_ = nullptr;

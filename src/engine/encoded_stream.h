@@ -87,8 +87,7 @@ class DecodingSource : public ByteSource {
   std::unique_ptr<DoubleByteTables> own_tables_;
   std::unique_ptr<DoubleByteDecoder> double_byte_;  // Big5 and GBK
   std::unique_ptr<platform::LegacyDecoder> legacy_;   // the others
-  char16_t high_ = 0;  // a high surrogate whose low one comes next
-  Utf8Encoder utf8_;
+  Utf8Encoder utf8_;                                  // their UTF-16 as UTF-8
 };
 
 class EncodingSink : public ByteSink {
