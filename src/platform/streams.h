@@ -82,8 +82,8 @@ class StandardOutput : public ByteSink {
 // standard output, is written in place.
 class OutputFile : public ByteSink {
  public:
-  // Throws std::runtime_error when the file cannot be opened or the
-  // temporary file cannot be made (then naming its folder).
+  // Throws std::runtime_error when the file cannot be opened, or its folder
+  // cannot take the new file (then naming both).
   explicit OutputFile(const Path& path);
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;

@@ -22,4 +22,18 @@ void ThrowReadError(const Path& path, const std::string& reason) {
   throw EReadError("Cannot read file \"" + FullPathText(path) + "\". " + reason);
 }
 
+std::string OutputFolderMessage(const std::string& name, const Path& folder, FolderFault fault,
+                                const std::string& reason) {
+  const std::string shown = FullPathText(folder);
+  switch (fault) {
+    case FolderFault::kMissing:
+      return name + ": " + shown + ": no such folder";
+    case FolderFault::kNotAFolder:
+      return name + ": " + shown + ": not a folder";
+    case FolderFault::kNotWritable:
+      break;
+  }
+  return name + ": cannot write in the folder " + shown + ": " + reason;
+}
+
 }  // namespace fanjian::platform

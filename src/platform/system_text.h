@@ -16,4 +16,12 @@ std::string TrimSystemText(std::string_view text);
 [[noreturn]] void ThrowOpenError(const Path& path, const std::string& reason);
 [[noreturn]] void ThrowReadError(const Path& path, const std::string& reason);
 
+// Why the folder of the output file `name` cannot take its new content, in
+// words that speak of the file and its folder: "NAME: FOLDER: no such
+// folder", "NAME: FOLDER: not a folder", or "NAME: cannot write in the
+// folder FOLDER: REASON" (`reason` is the system's text).
+enum class FolderFault { kMissing, kNotAFolder, kNotWritable };
+std::string OutputFolderMessage(const std::string& name, const Path& folder, FolderFault fault,
+                                const std::string& reason);
+
 }  // namespace fanjian::platform

@@ -240,6 +240,18 @@ UTF-16 of an odd length|-f utf-16le|odd-16.txt|not UTF-16LE at byte 2 (the input
 a character Big5 cannot hold|-t big5|head.txt|cannot write 头 (U+5934) in BIG5: line 2, column 1 of the output
 CASES
 
+# OUT's folder cannot take it: the message names OUT and its folder in
+# plain words, and nothing is made. Case: OUT, its folder, what is wrong.
+while IFS='|' read -r out folder words; do
+  err=$(conv -o "$out" a.txt 2>&1); rc=$?
+  check "-o $out: OUT and its folder named" "1 fanjian-convert: $out: $(shown_folder "$work/$folder"): $words|" \
+    "$rc $err|$(cd "$work" && ls -d nodir 2> /dev/null)"
+done <<'CASES'
+nodir/x.txt|nodir|no such folder
+nodir/sub/x.txt|nodir/sub|no such folder
+a.txt/x.txt|a.txt|not a folder
+CASES
+
 # The command line's conventions: attached values, shortened long names,
 # and bad usage in two lines with exit status 2.
 conv -oattached.txt a.txt; conv --out=shortened.txt --tab "$table" a.txt
@@ -542,12 +554,12 @@ for name in "$(printf 'n%.0s' $(seq 246)).txt" "$(printf 'n%.0s' $(seq 251)).txt
 done
 check "long names: no temporary file" "" "$(find . -name '*.??????')"
 
-# OUT writable, its folder not: a message naming the folder, OUT kept.
+# OUT writable, its folder not: a message naming OUT and its folder, OUT kept.
 mkdir locked; printf 'old' > locked/out.txt; chmod 666 locked/out.txt
 if as_root; then chmod 755 locked; else chmod 555 locked; fi
 err=$(as_user "$convert" --table "$table" -o locked/out.txt a.txt 2>&1); rc=$?
 check "-o in a folder that cannot be written" \
-  "1 fanjian-convert: cannot create a temporary file in the folder $work/locked: Permission denied old" \
+  "1 fanjian-convert: locked/out.txt: cannot write in the folder $work/locked: Permission denied old" \
   "$rc $err $(cat locked/out.txt)"
 chmod 755 locked
 

@@ -2,9 +2,10 @@
 # fanjian-convert.exe under Wine: what only Windows has. A table that another
 # process holds open without sharing gives the open error with the system's
 # text, and the next run after it is let go works; a device is no table.
-# -o refuses a read-only file and one in use, blames a bad name on the name,
-# keeps a replaced file's attributes and writes readable text to CON; paths
-# of 300 characters work throughout.
+# -o refuses a read-only file and one in use, blames a bad name on the name
+# and a missing folder on the folder, keeps a replaced file's attributes and
+# writes readable text to CON, or says that there is no console; paths of
+# 300 characters work throughout.
 set -u
 program=${FANJIAN_CONVERT:?}
 wine=${FANJIAN_WINE:?}
@@ -129,10 +130,16 @@ check "-o an invalid name" "1 fanjian-convert: $work/bad<name>.txt: $($wine "$he
 err=$(convert -o 'C:\文档\bad<name>.txt' "$work/in.txt" 2>&1); rc=$?
 check "-o an invalid name in a Chinese folder" "1 fanjian-convert: C:\文档\bad<name>.txt: $($wine "$helper" error 123)" "$rc $err"
 
+# A folder that is not there, in Windows' form: OUT and the folder named.
+err=$(convert -o "$(shown "$work")\nodir\x.txt" "$work/in.txt" 2>&1); rc=$?
+check "-o in a missing folder" "1 fanjian-convert: $(shown "$work")\nodir\x.txt: $(shown "$work")\nodir: no such folder" "$rc $err"
+
 # -o CON and CONOUT$ on a console: the console's own UTF-16 text, readable
-# whatever its code page.
+# whatever its code page. Without a console there is nothing to write to.
 check "-o CON on a console" "干" "$(on_console $wine "$work/fanjian-convert.exe" -o CON "$work/in.txt")"
 check "-o CONOUT\$ on a console" "干" "$(on_console $wine "$work/fanjian-convert.exe" -o 'CONOUT$' "$work/in.txt")"
+err=$(convert -o CON "$work/in.txt" < /dev/null 2>&1); rc=$?
+check "-o CON without a console" "1 fanjian-convert: CON: the program has no console" "$rc $err"
 
 # A folder of 300 characters and more: the program in it finds its table
 # beside it, reads its input there and replaces OUT there.

@@ -256,21 +256,29 @@ std::string TemporaryPattern(const Path& folder, std::string name) {
   return name.append(kSuffix);
 }
 
+// OUT's folder cannot take the new file: the message speaks of OUT (`name`)
+// and its folder, never of the temporary file, which the user never sees.
+std::runtime_error FolderError(const std::string& name, const Path& folder, int error = errno) {
+  struct stat info {};
+  FolderFault fault = FolderFault::kNotWritable;
+  if (error == ENOTDIR) fault = FolderFault::kNotAFolder;
+  if (error == ENOENT && ::stat(folder.c_str(), &info) != 0) fault = FolderFault::kMissing;
+  return std::runtime_error(OutputFolderMessage(name, folder, fault, ErrorText(error)));
+}
+
 // Gives the unnamed temporary file `fd` a free name beside `target`, for
 // the rename that follows: the name lives only between the two.
-std::string LinkTemporary(int fd, const Path& folder, const Path& target) {
+std::string LinkTemporary(int fd, const Path& folder, const Path& target, const std::string& name) {
   const std::string by_descriptor = "/proc/self/fd/" + std::to_string(fd);
   for (int attempt = 0;; ++attempt) {
-    std::string name = (folder / TemporaryPattern(folder, target.filename().native())).native();
-    FillRandomName(name);
+    std::string temporary = (folder / TemporaryPattern(folder, target.filename().native())).native();
+    FillRandomName(temporary);
     // AT_EMPTY_PATH needs a capability that /proc/self/fd does not.
-    if (::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0 ||
-        ::linkat(AT_FDCWD, by_descriptor.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-      return name;
+    if (::linkat(fd, "", AT_FDCWD, temporary.c_str(), AT_EMPTY_PATH) == 0 ||
+        ::linkat(AT_FDCWD, by_descriptor.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      return temporary;
     }
-    if (errno != EEXIST || attempt == 100) {
-      throw SystemError("cannot create a temporary file in the folder " + FullPathText(folder));
-    }
+    if (errno != EEXIST || attempt == 100) throw FolderError(name, folder);
   }
 }
 
@@ -394,9 +402,7 @@ void OutputFile::OpenTemporary(const Path& target) {
     if (fd < 0) {
       std::string pattern = (folder / TemporaryPattern(folder, target.filename().native())).native();
       fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-      if (fd < 0) {
-        throw SystemError("cannot create a temporary file in the folder " + FullPathText(folder));
-      }
+      if (fd < 0) throw FolderError(name_, folder);
       temporary_ = pattern;
       g_temporary.store(temporary_.c_str());
     }
@@ -450,7 +456,7 @@ void OutputFile::Commit() {
   const Path folder = target_.has_parent_path() ? target_.parent_path() : Path(".");
   TerminatingSignalsBlocked blocked;
   if (temporary_.empty()) {
-    temporary_ = LinkTemporary(fd, folder, target_);
+    temporary_ = LinkTemporary(fd, folder, target_, name_);
     g_temporary.store(temporary_.c_str());
   }
   handle_ = -1;

@@ -1,5 +1,6 @@
 #include "platform/streams.h"
 
+#include "platform/system_text.h"
 #include "platform/windows/console.h"
 #include "platform/windows/handle.h"
 #include "platform/windows/system_path.h"
@@ -79,6 +80,22 @@ bool HeldByAnotherProgram(const std::wstring& path) {
 
 std::runtime_error InUseError(const std::string& name) {
   return std::runtime_error(name + ": the file is in use by another program");
+}
+
+// OUT's folder cannot take the new file: the message speaks of OUT (`name`)
+// and its folder, never of the temporary file, which the user never sees.
+std::runtime_error FolderError(const std::string& name, const Path& folder, DWORD error) {
+  FolderFault fault = FolderFault::kNotWritable;
+  if (error == ERROR_PATH_NOT_FOUND || error == ERROR_FILE_NOT_FOUND || error == ERROR_DIRECTORY) {
+    const DWORD attributes = ::GetFileAttributesW(SystemPath(folder).c_str());
+    const DWORD why = ::GetLastError();
+    if (attributes == INVALID_FILE_ATTRIBUTES && (why == ERROR_FILE_NOT_FOUND || why == ERROR_PATH_NOT_FOUND)) {
+      fault = FolderFault::kMissing;
+    } else if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      fault = FolderFault::kNotAFolder;
+    }
+  }
+  return std::runtime_error(OutputFolderMessage(name, folder, fault, SystemErrorText(error)));
 }
 
 // "CON", "CONOUT$", also as "\\.\CON" or "CON:": the console.
@@ -266,6 +283,9 @@ OutputFile::OutputFile(const Path& path) : name_(PathText(path)) {
       return;
     }
     if (file != INVALID_HANDLE_VALUE) ::CloseHandle(file);
+    // The console's names are no file's: without a console there is
+    // nothing to write to.
+    else if (NamesConsole(system)) throw std::runtime_error(name_ + ": the program has no console");
   }
   OpenTemporary(ResolveLinks(path));
 }
@@ -299,7 +319,7 @@ void OutputFile::OpenTemporary(const Path& target) {
     const DWORD error = ::GetLastError();
     if (MeansBadName(error)) throw SystemError(name_, error);  // the name's fault, not the folder's
     if ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) || attempt >= 100) {
-      throw SystemError("cannot create a temporary file in the folder " + FullPathText(folder), error);
+      throw FolderError(name_, folder, error);
     }
   }
 }
