@@ -73,17 +73,20 @@ class StandardOutput : public ByteSink {
 // written to a temporary file in its folder that `Commit` renames over it,
 // so that a failure (or SIGINT, SIGTERM, SIGHUP, SIGQUIT) leaves it as it
 // was; it keeps its mode, its extended attributes and access control list
-// and, where the program may set them, its owner and group. A file that the
-// program's user may not write is refused, and so are another user's file
-// and link in a shared folder (sticky and writable by others, as /tmp). A file
-// with several hard links is replaced too: its other names keep the old
-// content. Through a symbolic link, the file that the link names is
-// replaced and the link stays. A device or FIFO, or the program's own
-// standard output, is written in place.
+// and, where the program may set them, its owner and group: those of the
+// file found at the name when it was opened, never of one put there since.
+// A file that the program's user may not write is refused, and so are
+// another user's file and link in a shared folder (sticky and writable by
+// others, as /tmp), and a file that the kernel would not let the program
+// rename over (in a sticky folder, one of neither the user nor the folder's
+// owner). A file with several hard links is replaced too: its other names
+// keep the old content. Through a symbolic link, the file that the link
+// names is replaced and the link stays. A device or FIFO, or the program's
+// own standard output, is written in place.
 class OutputFile : public ByteSink {
  public:
-  // Throws std::runtime_error when the file cannot be opened, or its folder
-  // cannot take the new file (then naming both).
+  // Throws std::runtime_error when the file cannot be opened, may not be
+  // replaced, or its folder cannot take the new file (then naming both).
   explicit OutputFile(const Path& path);
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -91,7 +94,8 @@ class OutputFile : public ByteSink {
 
   void Write(std::string_view bytes) override;
   void Flush() override;
-  // Everything is written: puts the file in place.
+  // Everything is written: puts the file in place. A file that took the
+  // name meanwhile is refused as one found there at the start would be.
   void Commit();
   // True when the file is the program's standard output, written in place.
   bool WritesStandardOutput() const { return !owned_; }
@@ -106,6 +110,7 @@ class OutputFile : public ByteSink {
   Path target_;       // the file replaced, links resolved
   Path temporary_;    // empty when writing in place
   std::intptr_t handle_ = -1;
+  std::intptr_t found_ = -1;  // POSIX: the file at OUT's name when checked, held open (O_PATH); -1: none
   bool owned_ = true;
   std::string buffer_;
   std::vector<std::string> warnings_;

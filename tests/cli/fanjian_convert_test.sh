@@ -426,6 +426,29 @@ CASES
   check "-o in a shared folder: no temporary file" "" "$(find shared group-shared own-shared open-folder -name 'out.txt.*')"
 else skip "-o in a shared folder: needs root for a second user"; fi
 
+# In a sticky folder the kernel lets only a file's owner and the folder's
+# rename over it: another user hears so, and why, before anything is
+# converted (the input, a FIFO that no one writes, is never opened), and
+# nothing is left behind. Case: the folder's owner and the file's (user: the
+# one who runs it, nobody), the exit and message, or the content written.
+if as_root; then
+  mkfifo never-written; chmod 644 never-written
+  while IFS='|' read -r folder_owner file_owner expected; do
+    rm -rf sticky; mkdir -m 1777 sticky; chown "$folder_owner" sticky
+    printf 'mine' > sticky/out.txt; chmod 666 sticky/out.txt; chown "$file_owner" sticky/out.txt
+    input=a.txt; [ "${expected%% *}" = 1 ] && input=never-written
+    err=$(timeout 20 setpriv --reuid=65534 --regid=65534 --clear-groups \
+      "$convert" --table "$table" -o sticky/out.txt "$input" 2>&1); rc=$?
+    check "-o in a sticky folder of $folder_owner over a file of $file_owner, as nobody" "$expected" \
+      "$rc${err:+ $err} $(cat sticky/out.txt)$(find sticky -name 'out.txt.*')"
+  done <<'CASES'
+12345|12345|1 fanjian-convert: sticky/out.txt: Operation not permitted (in a sticky folder, only the file's owner or the folder's owner may replace it) mine
+0|12345|1 fanjian-convert: sticky/out.txt: Permission denied (a file of another user in a shared folder is not replaced) mine
+65534|12345|1 fanjian-convert: sticky/out.txt: Permission denied (a file of another user in a shared folder is not replaced) mine
+12345|65534|0 干
+CASES
+else skip "-o in a sticky folder as another user: needs root for the users"; fi
+
 # An OUT that the program's user may not write is refused, as writing it in
 # place would be, even where its folder is writable; root may write any.
 # Case: mode, owner (user: the one who runs it), the result.
@@ -491,11 +514,14 @@ check "closed standard output" "1 fanjian-convert: standard output: Bad file des
 
 # The temporary file of -o has no name until it is whole (where the file
 # system can make such a file), so a kill leaves nothing behind. Whether
-# the program holds it open: a file of $work open for writing, not its input.
+# the program holds it open: a file of OUT's folder (OUT relative to $work)
+# open for writing, not its input.
 holds_temporary() {
+  local folder=$work
+  case "$2" in */*) folder=$work/${2%/*} ;; esac
   for fd in /proc/"$1"/fd/*; do
     [ "${fd##*/}" = 0 ] && continue
-    case "$(readlink "$fd")" in "$work/#"*" (deleted)"|"$work/$2".*) return 0 ;; esac
+    case "$(readlink "$fd")" in "$folder/#"*" (deleted)"|"$work/$2".*) return 0 ;; esac
   done
   return 1
 }
@@ -521,6 +547,75 @@ for signal in INT TERM HUP QUIT KILL; do
     "$rc $(cat signalled.txt) $(find . -name 'signalled.txt.*')"
 done
 exec 3>&-
+
+# A file put at OUT's name while the program converts (OUT missing when it
+# started) is replaced only where one found there at the start would be:
+# not another user's in a shared folder, nor, for a user the kernel would
+# refuse, in a sticky one; the message says what happened, and that file
+# stays as it was. Case: the folder's owner, who runs the program (user:
+# nobody), who puts out.txt there meanwhile, the exit and message or content.
+if as_root; then
+  mkfifo late
+  while IFS='|' read -r folder_owner runner maker expected; do
+    rm -rf late-folder; mkdir -m 1777 late-folder; chown "$folder_owner" late-folder
+    run=(env); [ "$runner" = user ] && run=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    exec 3<>late
+    "${run[@]}" "$convert" --table "$table" -o late-folder/out.txt < late > late-err.txt 2>&1 3>&- & pid=$!
+    if wait_for_temporary "$pid" late-folder/out.txt; then
+      if [ "$maker" = 12345 ]; then stranger sh -c 'printf mine > late-folder/out.txt'
+      else printf 'mine' > late-folder/out.txt; fi
+    fi
+    printf '乾' >&3; exec 3>&-
+    wait "$pid"; rc=$?
+    check "-o into a sticky folder of $folder_owner as $runner, out.txt made by $maker meanwhile" "$expected" \
+      "$rc $(cat late-err.txt) $(cat late-folder/out.txt)$(find late-folder -name 'out.txt.*')"
+  done <<'CASES'
+0|root|12345|1 fanjian-convert: late-folder/out.txt: Permission denied (another user put a file at this name in a shared folder during the conversion; that file is not replaced) mine
+12345|user|12345|1 fanjian-convert: late-folder/out.txt: Operation not permitted (another user put a file at this name in a sticky folder during the conversion; only its owner or the folder's owner may replace it) mine
+0|root|0|0  干
+CASES
+
+  # The race itself: while root converts a secret (mode 600, with umask 077)
+  # into a shared folder, another user keeps making a mode-666 file at OUT's
+  # name and removing it again. However the two meet, root's output is never
+  # that user's nor readable by others: it is refused, or root's own file of
+  # mode 600.
+  printf '乾 secret' > secret.txt; chmod 600 secret.txt
+  mkdir -m 1777 race
+  cat > stranger-loop.pl <<'PERL'
+use Fcntl;
+my ($path, $ready, $stop) = @ARGV;
+umask 0;
+until (-e $stop) {
+  sysopen(my $file, $path, O_CREAT | O_EXCL | O_WRONLY, 0666) or next;
+  my $made = (stat $file)[1];
+  close $file;
+  open(my $flag, '>', $ready) and close $flag unless -e $ready;
+  # Its own empty file only: a file of root's output stays to be looked at.
+  my @now = lstat $path;
+  unlink $path if @now && $now[1] == $made && $now[7] == 0;
+}
+PERL
+  stranger perl stranger-loop.pl race/r race/ready race/stop & loop=$!
+  for _ in $(seq 100); do [ -e race/ready ] && break; sleep 0.1; done
+  check "the race: the other user's loop runs" yes "$([ -e race/ready ] && echo yes)"
+  exposed=0 refused=0 written=0
+  for _ in $(seq 200); do
+    rm -f race/r
+    err=$( (umask 077; exec "$convert" --table "$table" -o race/r secret.txt) 2>&1 ); rc=$?
+    if [ "$(cat race/r 2> /dev/null)" = '干 secret' ]; then
+      [ "$(stat -c '%u %a' race/r)" = '0 600' ] && written=$((written + 1)) || exposed=$((exposed + 1))
+    elif [ "$rc" = 1 ] && [[ $err == "fanjian-convert: race/r: Permission denied ("*" not replaced)" ]]; then
+      refused=$((refused + 1))
+    else
+      exposed=$((exposed + 1)); echo "the race: rc $rc, $err, $(stat -c '%u %a' race/r 2>&1)"
+    fi
+  done
+  touch race/stop; wait "$loop"
+  echo "the race: $written written, $refused refused"
+  check "the race: root's output never the other user's, nor readable by others" "0 200 " \
+    "$exposed $((written + refused)) $(find race -name 'r.*')"
+else skip "-o and a file put at OUT's name meanwhile: needs root for a second user"; fi
 
 # SIGKILL at points all through a -o of 20 MB: OUT is always the old or
 # the new text, never torn, and nothing is left behind.
@@ -563,13 +658,24 @@ check "-o in a folder that cannot be written" \
   "$rc $err $(cat locked/out.txt)"
 chmod 755 locked
 
-# No /proc: a clear message when the table is looked for next to the program.
+# No /proc: a clear message when the table is looked for next to the program;
+# -o still gives the new file the access control list and extended
+# attributes of the file it replaces, read through OUT's name.
 if sanitized; then skip "no /proc: the sanitizers need /proc"
 elif ! unshare -rm true 2>/dev/null; then skip "no /proc: unshare cannot make a mount namespace here"
 else
-  err=$(echo x | unshare -rm sh -c 'mount -t tmpfs none /proc && exec "$0"' "$work/bin/fanjian-convert" 2>&1); rc=$?
+  without_proc() { unshare -rm sh -c 'mount -t tmpfs none /proc && exec "$0" "$@"' "$@"; }
+  err=$(echo x | without_proc "$work/bin/fanjian-convert" 2>&1); rc=$?
   check "no /proc" \
     "1 fanjian-convert: Cannot find the folder of this program (/proc/self/exe): No such file or directory" "$rc $err"
+  printf 'old' > no-proc.txt; chmod 640 no-proc.txt
+  # A group that the namespace maps: its own root's.
+  if setfacl -m g:0:rw no-proc.txt 2> /dev/null && setfattr -n user.note -v kept no-proc.txt 2> /dev/null; then
+    before=$(getfacl -cp no-proc.txt 2> /dev/null | tr '\n' ' ')
+    without_proc "$convert" --table "$table" -o no-proc.txt a.txt; rc=$?
+    check "no /proc: -o keeps the ACL and extended attributes" "0 $before kept 干" \
+      "$rc $(getfacl -cp no-proc.txt 2> /dev/null | tr '\n' ' ') $(getfattr --only-values -n user.note no-proc.txt 2> /dev/null) $(cat no-proc.txt)"
+  else skip "no /proc: -o keeps the ACL: setfacl or setfattr fails here"; fi
 fi
 
 # Out of memory; and memory stays bounded whatever the values' sizes: a

@@ -1,6 +1,7 @@
 #include "platform/streams.h"
 
 #include "platform/posix/error_text.h"
+#include "platform/posix/output_target.h"
 #include "platform/system_text.h"
 
 #include <fcntl.h>
@@ -22,7 +23,6 @@ namespace fanjian::platform {
 namespace {
 
 constexpr std::size_t kFlushBytes = 1 << 16;
-constexpr int kMaxLinks = 40;  // as the kernel follows them
 
 std::runtime_error SystemError(const std::string& what, int error = errno) {
   return std::runtime_error(what + ": " + ErrorText(error));
@@ -101,66 +101,6 @@ class TerminatingSignalsBlocked {
 bool IsStandardOutput(const struct stat& info) {
   struct stat output {};
   return ::fstat(STDOUT_FILENO, &output) == 0 && output.st_dev == info.st_dev && output.st_ino == info.st_ino;
-}
-
-// A folder that others may write in but where each may remove only their
-// own entries (/tmp): sticky, and writable by the group or by everyone.
-// `for_links` asks for what the kernel's protected_symlinks guards (world-
-// writable folders); otherwise for what protected_regular=2 guards.
-bool IsSharedFolder(const struct stat& folder, bool for_links) {
-  const mode_t others = for_links ? S_IWOTH : (S_IWOTH | S_IWGRP);
-  return S_ISDIR(folder.st_mode) && (folder.st_mode & S_ISVTX) && (folder.st_mode & others);
-}
-
-// An entry of a shared folder that belongs to someone other than the
-// program's user and the folder's owner could have been put there by
-// anyone who may write in the folder: the program neither follows such a
-// link nor replaces such a file, as the kernel's protections would not.
-void RefuseStrangersEntry(const Path& entry, const struct stat& info, bool is_link, const std::string& name) {
-  if (info.st_uid == ::geteuid()) return;
-  const Path folder = entry.has_parent_path() ? entry.parent_path() : Path(".");
-  struct stat folder_info {};
-  if (::stat(folder.c_str(), &folder_info) != 0) return;
-  if (!IsSharedFolder(folder_info, is_link) || info.st_uid == folder_info.st_uid) return;
-  throw std::runtime_error(name + ": " + ErrorText(EACCES) +
-                           (is_link ? " (a link that another user made in a shared folder is not followed)"
-                                    : " (a file of another user in a shared folder is not replaced)"));
-}
-
-// The file that `path` names once every symbolic link of its last part is
-// followed; a dangling link gives the name it points to. `name` is the
-// path as given, for messages.
-Path ResolveLinks(Path path, const std::string& name) {
-  for (int hops = 0;; ++hops) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-    if (hops == kMaxLinks) throw SystemError(PathText(path), ELOOP);
-    RefuseStrangersEntry(path, info, true, name);
-    std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
-    for (;;) {
-      const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
-      if (length < 0) throw SystemError(PathText(path));
-      if (static_cast<std::size_t>(length) < target.size()) {
-        target.resize(static_cast<std::size_t>(length));
-        break;
-      }
-      target.resize(target.size() * 2);
-    }
-    const Path next(target);
-    path = next.is_absolute() ? next : path.parent_path() / next;
-  }
-}
-
-// OUT as it is found (links followed): what may be replaced. A file that
-// the program's user may not write is refused as writing it in place would
-// be (root may write every file); so is a stranger's file in a shared folder.
-void CheckReplaceable(const Path& target, const std::string& name) {
-  struct stat info {};
-  if (::lstat(target.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
-  RefuseStrangersEntry(target, info, false, name);
-  if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EPERM)) {
-    throw SystemError(name);
-  }
 }
 
 // The names of a file's extended attributes (its access control list
@@ -294,6 +234,20 @@ void SyncFolder(const Path& folder) {
   if (!synced) throw SystemError(FullPathText(folder), error);
 }
 
+// Closes what an OutputFile holds open and removes its named temporary
+// file: at its end, or when it could not be made.
+void Release(std::intptr_t& handle, bool owned, std::intptr_t& found, Path& temporary) {
+  if (owned && handle >= 0) ::close(static_cast<int>(handle));
+  if (found >= 0) ::close(static_cast<int>(found));
+  handle = found = -1;
+  if (!temporary.empty()) {
+    TerminatingSignalsBlocked blocked;
+    ::unlink(temporary.c_str());
+    g_temporary.store(nullptr);
+    temporary.clear();
+  }
+}
+
 }  // namespace
 
 ClosedStandardStreams GuardStandardStreams() {
@@ -361,31 +315,46 @@ void StandardOutput::Flush() {
 }
 
 OutputFile::OutputFile(const Path& path) : name_(PathText(path)) {
-  // Links are followed by the program itself, so it checks each as the
-  // kernel would, before anything is opened through them.
-  const Path target = ResolveLinks(path, name_);
-  struct stat info {};
-  if (::stat(path.c_str(), &info) == 0) {
-    // /dev/stdout, say: written as standard output is, appending where it
-    // appends.
-    if (IsStandardOutput(info)) {
-      handle_ = STDOUT_FILENO;
-      owned_ = false;
-      return;
-    }
-    if (S_ISDIR(info.st_mode)) throw SystemError(name_, EISDIR);
-    if (!S_ISREG(info.st_mode)) {
-      const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-      if (fd < 0) throw SystemError(name_);
-      if (::fstat(fd, &info) == 0 && !S_ISREG(info.st_mode)) {
-        handle_ = fd;
+  try {
+    // Links are followed by the program itself, so it checks each as the
+    // kernel would, before anything is opened through them. What it finds
+    // stays open: the checks, and all that the new file takes from the old
+    // one, are of that very file.
+    Path target;
+    found_ = OpenFollowingLinks(path, name_, target);
+    struct stat info {};
+    // Where the program's walk finds nothing, the kernel's may: /dev/stdout
+    // to a pipe, through /proc's links.
+    if (found_ >= 0 ? ::fstat(static_cast<int>(found_), &info) == 0 : ::stat(path.c_str(), &info) == 0) {
+      // /dev/stdout, say: written as standard output is, appending where it
+      // appends.
+      if (IsStandardOutput(info)) {
+        handle_ = STDOUT_FILENO;
+        owned_ = false;
         return;
       }
-      ::close(fd);  // it has just become a regular file: replace it
+      if (S_ISDIR(info.st_mode)) throw SystemError(name_, EISDIR);
+      if (!S_ISREG(info.st_mode)) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) throw SystemError(name_);
+        if (::fstat(fd, &info) == 0 && !S_ISREG(info.st_mode)) {
+          handle_ = fd;
+          return;
+        }
+        // It has just become a regular file: replace it, as found anew.
+        ::close(fd);
+        if (found_ >= 0) ::close(static_cast<int>(found_));
+        found_ = -1;
+        found_ = OpenFollowingLinks(path, name_, target);
+      }
     }
+    CheckReplaceable(target, static_cast<int>(found_), name_);
+    OpenTemporary(target);
+  } catch (...) {
+    // No destructor runs for an object that was never made.
+    Release(handle_, owned_, found_, temporary_);
+    throw;
   }
-  CheckReplaceable(target, name_);
-  OpenTemporary(target);
 }
 
 void OutputFile::OpenTemporary(const Path& target) {
@@ -410,29 +379,26 @@ void OutputFile::OpenTemporary(const Path& target) {
   }
 
   // The new file gets the owner, group, mode and extended attributes (its
-  // access control list too) of the one it replaces (the owner only where
-  // the program may set it), or the usual mode. The mode comes last: with
-  // an access control list its group bits are the list's mask.
+  // access control list too) of the file checked at OUT's name (the owner
+  // only where the program may set it), or, where there was none, the usual
+  // mode: never those of a file put at the name since. The mode comes last:
+  // with an access control list its group bits are the list's mask.
   struct stat info {};
   mode_t mode = 0666 & ~CurrentUmask();
-  if (::stat(target.c_str(), &info) == 0) {
+  const int found = static_cast<int>(found_);
+  if (found >= 0 && ::fstat(found, &info) == 0 && S_ISREG(info.st_mode)) {
     if (::fchown(fd, info.st_uid, info.st_gid) != 0) {
       // Not permitted: the file is the program's user's.
     }
-    CopyAttributes(target, fd, name_, warnings_);
+    const std::string file = PathToFound(found, target);
+    CopyAttributes(file, fd, name_, warnings_);
+    if (file == target.native()) CheckStillThere(target, found, name_);
     mode = info.st_mode & 07777;
   }
   ::fchmod(fd, mode);
 }
 
-OutputFile::~OutputFile() {
-  if (owned_ && handle_ >= 0) ::close(static_cast<int>(handle_));
-  if (!temporary_.empty()) {
-    TerminatingSignalsBlocked blocked;
-    ::unlink(temporary_.c_str());
-    g_temporary.store(nullptr);
-  }
-}
+OutputFile::~OutputFile() { Release(handle_, owned_, found_, temporary_); }
 
 void OutputFile::Write(std::string_view bytes) {
   buffer_.append(bytes);
@@ -461,7 +427,14 @@ void OutputFile::Commit() {
   }
   handle_ = -1;
   if (::close(fd) != 0) throw SystemError(name_);
-  if (::rename(temporary_.c_str(), target_.c_str()) != 0) throw SystemError(name_);
+  // The name may hold another file by now; the rename replaces it only
+  // where one found there at the start would have been.
+  CheckNewcomer(target_, static_cast<int>(found_), name_);
+  if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    const int error = errno;
+    if (error == EPERM || error == EACCES) CheckNewcomer(target_, static_cast<int>(found_), name_);  // just now
+    throw SystemError(name_, error);
+  }
   g_temporary.store(nullptr);
   temporary_.clear();
   SyncFolder(folder);
