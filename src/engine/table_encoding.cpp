@@ -1,5 +1,6 @@
 #include "engine/table_encoding.h"
 
+#include "engine/reading_cost.h"
 #include "engine/utf8.h"
 
 #include <algorithm>
@@ -41,7 +42,11 @@ TableEncoding TableEncodingOf(std::string_view text) {
   }
   if (!decoder.Finish()) return TableEncoding::kGbk;
   const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  return ascii || IsValidGbk(text) ? TableEncoding::kGbk : TableEncoding::kUtf8;
+  if (ascii) return TableEncoding::kGbk;  // the same text either way
+  if (!IsValidGbk(text)) return TableEncoding::kUtf8;
+  // Valid both ways, as short tables often are: the reading that gives the
+  // more ordinary Chinese; GBK where they cost the same.
+  return Utf8ReadingCost(text) < GbkReadingCost(text) ? TableEncoding::kUtf8 : TableEncoding::kGbk;
 }
 
 }  // namespace fanjian
