@@ -44,14 +44,10 @@ std::uint64_t Utf8ReadingCost(std::string_view text) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   std::uint64_t cost = 0;
   for (std::size_t pos = 0; pos < text.size();) {
-    if (bytes[pos] < 0x80) {
-      cost += kAscii;
-      ++pos;
-      continue;
-    }
-    const Utf8Sequence sequence = ReadUtf8Sequence(bytes + pos, text.size() - pos);
-    cost += CodePointCost(sequence.code_point);  // whole: the text is valid
-    pos += static_cast<std::size_t>(sequence.length);
+    int length = 0;
+    const char32_t code_point = ReadValidUtf8(bytes + pos, length);
+    cost += code_point < 0x80 ? kAscii : CodePointCost(code_point);
+    pos += static_cast<std::size_t>(length);
   }
   return cost;
 }

@@ -41,9 +41,14 @@ class ETableEncodingError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The text of a table's bytes in `encoding` (not GBK), without its byte
-// order mark, up to its first zero byte (UTF-8) or zero code unit (UTF-16).
-// Throws ETableEncodingError, naming the table as `name`.
+// The text of a table's bytes in UTF-16 `encoding`, without its byte order
+// mark, up to its first zero code unit. Throws ETableEncodingError, naming
+// the table as `name`.
 std::u16string DecodeTableText(std::string_view bytes, TableEncoding encoding, std::string_view name);
+
+// The text of a UTF-8 table's bytes, without its byte order mark, up to its
+// first zero byte. Throws ETableEncodingError, naming the table as `name`,
+// when it is not valid UTF-8.
+std::string_view Utf8TableText(std::string_view bytes, std::string_view name);
 
 }  // namespace fanjian

@@ -140,6 +140,36 @@ bool Utf8Decoder::Feed(std::string_view bytes, std::u16string& out) {
   return true;
 }
 
+bool IsValidUtf8(std::string_view bytes, std::size_t& error_offset) {
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t size = bytes.size();
+  for (std::size_t pos = 0; pos < size;) {
+    if (data[pos] < 0x80) {
+      // Short runs (a table's '=' and line breaks) a byte at a time.
+      if (++pos < size && data[pos] < 0x80) pos += LeadingAscii(data + pos, size - pos);
+      continue;
+    }
+    // Whole three-byte sequences whose leads allow any continuation bytes
+    // (all but E0 and ED), most of CJK, in a run.
+    const std::size_t run_start = pos;
+    while (size - pos >= 3) {
+      const unsigned first = data[pos];
+      const unsigned second = data[pos + 1];
+      const unsigned third = data[pos + 2];
+      if (first - 0xE1 > 0xEF - 0xE1 || first == 0xED || ((second ^ 0x80) | (third ^ 0x80)) > 0x3F) break;
+      pos += 3;
+    }
+    if (pos != run_start) continue;
+    const Utf8Sequence sequence = ReadUtf8Sequence(data + pos, size - pos);
+    if (sequence.kind != Utf8Sequence::kWhole) {
+      error_offset = pos + (sequence.kind == Utf8Sequence::kInvalid ? static_cast<std::size_t>(sequence.length) : 0);
+      return false;
+    }
+    pos += static_cast<std::size_t>(sequence.length);
+  }
+  return true;
+}
+
 bool Utf8Decoder::Finish() {
   if (partial_.empty()) return true;
   error_offset_ = consumed_ - partial_.size();
