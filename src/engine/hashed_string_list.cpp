@@ -81,11 +81,14 @@ void THashedStringList::SetFileText(std::string bytes, std::string_view name) {
   const TableEncoding encoding = TableEncodingOf(bytes);
   if (encoding == TableEncoding::kGbk) {
     SetText(std::move(bytes));
-    return;
+  } else if (encoding == TableEncoding::kUtf8) {
+    SetUtf8Text(Utf8TableText(bytes, name));
+  } else {
+    // UTF-16, as UTF-8 (it has no lone surrogate: DecodeTableText checks).
+    std::string utf8 = Utf8Of(DecodeTableText(bytes, encoding, name));
+    bytes = std::string();  // the table's memory is its text from here on
+    SetUtf8Text(utf8);
   }
-  const std::u16string text = DecodeTableText(bytes, encoding, name);
-  bytes = std::string();  // the table's memory is its text from here on
-  SetWideText(text);
 }
 
 void THashedStringList::SetText(std::string text) {
@@ -95,27 +98,43 @@ void THashedStringList::SetText(std::string text) {
   SplitLines();
 }
 
-void THashedStringList::SetWideText(std::u16string_view text) {
-  // Each line as its name's GBK form, its '=' and its value in UTF-8: the
-  // index and the pass see the names as a GBK table has them.
+void THashedStringList::SetUtf8Text(std::string_view text) {
+  // Each line as its name's GBK form (a form for each UTF-16 code unit), its
+  // '=' and its value as it is: the index and the pass see the names as a
+  // GBK table has them. A GBK form is never longer than the UTF-8 it comes
+  // from, and each line break gives one '\n'.
   const AnsiCodePage& code_page = AnsiCodePage::Gbk();
-  std::string lines;
-  lines.reserve(text.size() * 2);
-  while (!text.empty()) {
-    std::size_t stop = 0;
-    while (stop != text.size() && text[stop] != u'\r' && text[stop] != u'\n') ++stop;
-    const std::u16string_view line = text.substr(0, stop);
-    const std::size_t separator = line.find(u'=');
-    for (char16_t unit : line.substr(0, separator)) code_page.AppendForm(lines, unit);
-    if (separator != std::u16string_view::npos) {
-      lines.push_back('=');
-      AppendUtf8(line.substr(separator + 1), lines);
+  std::string lines(text.size() + 1, '\0');
+  char* write = lines.data();
+  auto write_form = [&](char16_t unit) {
+    const PackedForm form = code_page.Form(unit);
+    if (form >= 0x100) *write++ = static_cast<char>(form >> 8);
+    *write++ = static_cast<char>(form & 0xFF);
+  };
+  const char* pos = text.data();
+  const char* const end = pos + text.size();
+  while (pos != end) {
+    const char* const stop = LineEnd(pos, end);
+    const char* at = pos;
+    while (at != stop && *at != '=') {
+      int length = 0;
+      const char32_t code_point = ReadValidUtf8(reinterpret_cast<const unsigned char*>(at), length);
+      if (code_point < 0x10000) {
+        write_form(static_cast<char16_t>(code_point));
+      } else {
+        write_form(static_cast<char16_t>(0xD7C0 + (code_point >> 10)));
+        write_form(static_cast<char16_t>(0xDC00 | (code_point & 0x3FF)));
+      }
+      at += length;
     }
-    text.remove_prefix(stop);
-    if (!text.empty() && text.front() == u'\r') text.remove_prefix(1);
-    if (!text.empty() && text.front() == u'\n') text.remove_prefix(1);
-    lines.push_back('\n');
+    // '=' and the value as they are, or nothing.
+    write = std::copy(at, stop, write);
+    *write++ = '\n';
+    pos = stop;
+    if (pos != end && *pos == '\r') ++pos;
+    if (pos != end && *pos == '\n') ++pos;
   }
+  lines.resize(static_cast<std::size_t>(write - lines.data()));
   text_ = std::move(lines);
   utf8_values_ = true;
   SplitLines();

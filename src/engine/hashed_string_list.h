@@ -70,7 +70,8 @@ class THashedStringList {
 
  private:
   void BuildIndex();
-  void SetWideText(std::u16string_view text);
+  // Replaces the lines by those of `text`, valid UTF-8.
+  void SetUtf8Text(std::string_view text);
   void SplitLines();
 
   std::string text_;

@@ -1,5 +1,6 @@
 #include "engine/table_encoding.h"
 
+#include "engine/reading_cost.h"
 #include "engine/utf8.h"
 
 #include <algorithm>
@@ -31,17 +32,14 @@ TableEncoding TableEncodingOf(std::string_view text) {
   // A GBK table, the usual kind, is seldom valid UTF-8 past its first few
   // characters: the UTF-8 check, which stops at the first invalid byte,
   // comes first, and the whole-text checks only follow for UTF-8.
-  Utf8Decoder decoder;
-  std::u16string ignored;
-  // Decoded in slices, so that a large table needs little more memory.
-  constexpr std::size_t kSlice = 1 << 16;
-  for (std::size_t pos = 0; pos < text.size(); pos += kSlice) {
-    ignored.clear();
-    if (!decoder.Feed(text.substr(pos, kSlice), ignored)) return TableEncoding::kGbk;
-  }
-  if (!decoder.Finish()) return TableEncoding::kGbk;
+  std::size_t ignored;
+  if (!IsValidUtf8(text, ignored)) return TableEncoding::kGbk;
   const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  return ascii || IsValidGbk(text) ? TableEncoding::kGbk : TableEncoding::kUtf8;
+  if (ascii) return TableEncoding::kGbk;  // the same text either way
+  if (!IsValidGbk(text)) return TableEncoding::kUtf8;
+  // Valid both ways, as short tables often are: the reading that gives the
+  // more ordinary Chinese; GBK where they cost the same.
+  return Utf8ReadingCost(text) < GbkReadingCost(text) ? TableEncoding::kUtf8 : TableEncoding::kGbk;
 }
 
 }  // namespace fanjian
@@ -97,21 +95,22 @@ std::u16string DecodeTableText(std::string_view bytes, TableEncoding encoding, s
     case TableEncoding::kUtf16Be:
       return DecodeUtf16(bytes, false, bom, name);
     case TableEncoding::kUtf8:
-      break;
     case TableEncoding::kGbk:
-      throw std::logic_error("DecodeTableText: a GBK table is read as it is");
+      break;
   }
+  throw std::logic_error("DecodeTableText: a GBK or UTF-8 table is read as it is");
+}
+
+std::string_view Utf8TableText(std::string_view bytes, std::string_view name) {
+  const std::size_t bom = TableBomOf(bytes) ? TableBomOf(bytes)->length : 0;
   std::string_view text = bytes.substr(bom);
   text = text.substr(0, text.find('\0'));  // a zero byte ends the text
-  std::u16string wide;
-  wide.reserve(text.size() / 2);
-  Utf8Decoder decoder;
-  if (!decoder.Feed(text, wide) || !decoder.Finish()) {
-    const std::size_t offset = std::min(bom + decoder.ErrorOffset(), bom + text.size());
-    ThrowUndecodable(name, "not valid UTF-8 at byte " + std::to_string(offset) +
+  std::size_t error = 0;
+  if (!IsValidUtf8(text, error)) {
+    ThrowUndecodable(name, "not valid UTF-8 at byte " + std::to_string(bom + std::min(error, text.size())) +
                                (bom > 0 ? ", after its UTF-8 byte order mark" : ""));
   }
-  return wide;
+  return text;
 }
 
 }  // namespace fanjian

@@ -1,5 +1,5 @@
-// Which encoding a table file is in: tables are GBK as they always were,
-// but editors save them with a byte order mark (Notepad's "UTF-8" and
+// Which encoding a table file is in: GBK, as tables always were, or as
+// editors save them, with a byte order mark (Notepad's "UTF-8" and
 // "Unicode") or as plain UTF-8.
 #pragma once
 
@@ -23,10 +23,11 @@ struct TableBom {
 };
 std::optional<TableBom> TableBomOf(std::string_view start);
 
-// The encoding of a whole table's bytes: the one its byte order mark names;
-// without one, UTF-8 when the text (up to its first zero byte) is valid
-// UTF-8, holds non-ASCII text and is not valid GBK; GBK otherwise, so that
-// every table that worked as GBK still does.
+// The encoding of a whole table's bytes: the one its byte order mark names.
+// Without one, the text up to its first zero byte is GBK when it is not
+// valid UTF-8 or is all ASCII, and UTF-8 when it is valid UTF-8 but not
+// valid GBK; valid both ways, it is UTF-8 when that reading costs less as
+// Chinese text (reading_cost.h), GBK otherwise.
 TableEncoding TableEncodingOf(std::string_view text);
 
 // GBK's byte structure: ASCII, 0x80 (the euro sign), or a lead byte 0x81 to
@@ -40,9 +41,14 @@ class ETableEncodingError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The text of a table's bytes in `encoding` (not GBK), without its byte
-// order mark, up to its first zero byte (UTF-8) or zero code unit (UTF-16).
-// Throws ETableEncodingError, naming the table as `name`.
+// The text of a table's bytes in UTF-16 `encoding`, without its byte order
+// mark, up to its first zero code unit. Throws ETableEncodingError, naming
+// the table as `name`.
 std::u16string DecodeTableText(std::string_view bytes, TableEncoding encoding, std::string_view name);
+
+// The text of a UTF-8 table's bytes, without its byte order mark, up to its
+// first zero byte. Throws ETableEncodingError, naming the table as `name`,
+// when it is not valid UTF-8.
+std::string_view Utf8TableText(std::string_view bytes, std::string_view name);
 
 }  // namespace fanjian

@@ -39,6 +39,22 @@ char16_t* WriteCodePoint(char32_t cp, char16_t* out) {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
+// The end of the run of whole three-byte sequences from `pos` whose leads
+// allow any continuation bytes (all but E0 and ED): most of CJK. Gives
+// `each` the code unit of each.
+template <class Each>
+std::size_t ThreeByteRun(const unsigned char* data, std::size_t size, std::size_t pos, Each each) {
+  while (size - pos >= 3) {
+    const unsigned first = data[pos];
+    const unsigned second = data[pos + 1];
+    const unsigned third = data[pos + 2];
+    if (first - 0xE1 > 0xEF - 0xE1 || first == 0xED || ((second ^ 0x80) | (third ^ 0x80)) > 0x3F) break;
+    each(static_cast<char16_t>((first & 0x0F) << 12 | (second & 0x3F) << 6 | (third & 0x3F)));
+    pos += 3;
+  }
+  return pos;
+}
+
 }  // namespace
 
 Utf8Sequence ReadUtf8Sequence(const unsigned char* bytes, std::size_t size) {
@@ -79,17 +95,8 @@ bool Utf8Decoder::DecodeFrom(std::string_view bytes, std::size_t& pos, std::u16s
       pos += run;
       continue;
     }
-    // Whole three-byte sequences whose leads allow any continuation bytes
-    // (all but E0 and ED), most of CJK, in a run.
     const std::size_t run_start = pos;
-    while (size - pos >= 3) {
-      const unsigned first = data[pos];
-      const unsigned second = data[pos + 1];
-      const unsigned third = data[pos + 2];
-      if (first - 0xE1 > 0xEF - 0xE1 || first == 0xED || ((second ^ 0x80) | (third ^ 0x80)) > 0x3F) break;
-      *write++ = static_cast<char16_t>((first & 0x0F) << 12 | (second & 0x3F) << 6 | (third & 0x3F));
-      pos += 3;
-    }
+    pos = ThreeByteRun(data, size, pos, [&write](char16_t unit) { *write++ = unit; });
     if (pos != run_start) continue;
     int length = SequenceLength(lead);
     if (length == 0) {
@@ -137,6 +144,28 @@ bool Utf8Decoder::Feed(std::string_view bytes, std::u16string& out) {
   }
   partial_.assign(bytes.substr(pos));
   consumed_ += bytes.size();
+  return true;
+}
+
+bool IsValidUtf8(std::string_view bytes, std::size_t& error_offset) {
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t size = bytes.size();
+  for (std::size_t pos = 0; pos < size;) {
+    if (data[pos] < 0x80) {
+      // Short runs (a table's '=' and line breaks) a byte at a time.
+      if (++pos < size && data[pos] < 0x80) pos += LeadingAscii(data + pos, size - pos);
+      continue;
+    }
+    const std::size_t run_start = pos;
+    pos = ThreeByteRun(data, size, pos, [](char16_t) {});
+    if (pos != run_start) continue;
+    const Utf8Sequence sequence = ReadUtf8Sequence(data + pos, size - pos);
+    if (sequence.kind != Utf8Sequence::kWhole) {
+      error_offset = pos + (sequence.kind == Utf8Sequence::kInvalid ? static_cast<std::size_t>(sequence.length) : 0);
+      return false;
+    }
+    pos += static_cast<std::size_t>(sequence.length);
+  }
   return true;
 }
 

@@ -47,6 +47,31 @@ class Utf8Decoder {
   std::size_t error_offset_ = 0;
 };
 
+// True when `bytes` are valid UTF-8 to their end; otherwise false, with
+// the offset of the first invalid byte, or of a sequence cut at the end, in
+// `error_offset` (as Utf8Decoder gives it).
+bool IsValidUtf8(std::string_view bytes, std::size_t& error_offset);
+
+// The code point of the sequence at `bytes`, which is valid UTF-8, and its
+// length in bytes.
+inline char32_t ReadValidUtf8(const unsigned char* bytes, int& length) {
+  const unsigned char lead = bytes[0];
+  if (lead < 0x80) {
+    length = 1;
+    return lead;
+  }
+  if (lead < 0xE0) {
+    length = 2;
+    return static_cast<char32_t>((lead & 0x1F) << 6 | (bytes[1] & 0x3F));
+  }
+  if (lead < 0xF0) {
+    length = 3;
+    return static_cast<char32_t>((lead & 0x0F) << 12 | (bytes[1] & 0x3F) << 6 | (bytes[2] & 0x3F));
+  }
+  length = 4;
+  return static_cast<char32_t>((lead & 0x07) << 18 | (bytes[1] & 0x3F) << 12 | (bytes[2] & 0x3F) << 6 | (bytes[3] & 0x3F));
+}
+
 // The UTF-8 sequence at the start of some bytes: whole (its length and code
 // point), cut at their end (the bytes there are valid so far), or invalid
 // (`length` is then the offset of the first bad byte).

@@ -1,13 +1,20 @@
 // Tables as editors save them: with a byte order mark (UTF-8, UTF-16 LE and
-// BE), plain UTF-8, and GBK as always. Each gives the GBK table's results.
+// BE), plain UTF-8, and GBK as always. Each gives the GBK table's results,
+// and a table without a mark is read in its own encoding however short.
 #include "app/conversion_command.h"
 #include "engine/convert_text.h"
 #include "engine/hashed_string_list.h"
 #include "engine/table_encoding.h"
+#include "engine/utf8.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,6 +24,7 @@ namespace {
 using testing::FromUtf8;
 using testing::Gbk;
 using testing::TempDir;
+using testing::ToUtf8;
 using namespace std::string_literals;
 
 constexpr char kTable[] = "乾=干\r\n乾隆=乾隆\r\n間=间\r\n們=们\r\n髮=发\r\nａｂ=全角\r\n們@@=们尾\r\n";
@@ -49,6 +57,30 @@ std::vector<Saved> SavedTables(std::string_view utf8) {
   };
 }
 
+bool IsUtf8(std::string_view bytes) {
+  Utf8Decoder decoder;
+  std::u16string ignored;
+  return decoder.Feed(bytes, ignored) && decoder.Finish();
+}
+
+// The entries of the build's starter table, as UTF-8 name=value lines; it is
+// UTF-8 after a byte order mark, as the project ships it.
+const std::vector<std::string>& StarterEntries() {
+  static const std::vector<std::string> entries = [] {
+    std::ifstream in(FANJIAN_STARTER_TABLE, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (bytes.substr(0, 3) != "\xEF\xBB\xBF") throw std::runtime_error(FANJIAN_STARTER_TABLE " has no UTF-8 byte order mark");
+    std::vector<std::string> lines;
+    for (std::size_t pos = 3; pos < bytes.size();) {
+      const std::size_t end = bytes.find("\r\n", pos);
+      lines.push_back(bytes.substr(pos, end - pos));
+      pos = end == std::string::npos ? bytes.size() : end + 2;
+    }
+    return lines;
+  }();
+  return entries;
+}
+
 TEST(TableEncoding, EveryEncodingConvertsAsTheGbkTable) {
   TempDir gbk_dir;
   gbk_dir.Write("Big5_GB.txt", Gbk(kTable));
@@ -74,6 +106,25 @@ TEST(TableEncoding, EveryEncodingConvertsAsTheGbkTable) {
   }
 }
 
+TEST(TableEncoding, TheStarterTableConvertsAlikeInEveryEncoding) {
+  // A large real table: each of its names alone gives its value, in each
+  // encoding as in GBK.
+  std::string table, names, values;
+  for (const std::string& entry : StarterEntries()) {
+    table += entry + "\r\n";
+    names += entry.substr(0, entry.find('=')) + "\r\n";
+    values += entry.substr(entry.find('=') + 1) + "\r\n";
+  }
+  ASSERT_GT(StarterEntries().size(), 1000u);
+  for (const Saved& saved : SavedTables(table)) {
+    SCOPED_TRACE(saved.how);
+    EXPECT_EQ(TableEncodingOf(saved.bytes), saved.encoding);
+    TempDir dir;
+    dir.Write("Big5_GB.txt", saved.bytes);
+    EXPECT_EQ(ToUtf8(RunConversionCommand(dir.path(), FromUtf8(names)).text), values);
+  }
+}
+
 TEST(TableEncoding, ValuesKeepWhatGbkCannotHold) {
   // Names take part by their GBK forms (an emoji's is "??"); the values keep
   // every character.
@@ -95,9 +146,17 @@ TEST(TableEncoding, TellsTheEncodingFromTheBytes) {
   } cases[] = {
       {"empty", "", TableEncoding::kGbk},
       {"ASCII", "a=b\r\n", TableEncoding::kGbk},
-      {"GBK that is also valid UTF-8 (乾 is C7 AC)", Gbk("乾=干"), TableEncoding::kGbk},
+      {"ASCII lines", "ab=AB\ncd=CD\r\n@=x", TableEncoding::kGbk},
+      {"GBK, 乾=干", Gbk("乾=干"), TableEncoding::kGbk},
+      {"GBK, 頭髮=头发", Gbk("頭髮=头发"), TableEncoding::kGbk},
       {"GBK, not UTF-8", Gbk(kTable), TableEncoding::kGbk},
       {"UTF-8 Chinese", "乾=干\n", TableEncoding::kUtf8},
+      // Valid both ways: the reading that gives ordinary Chinese.
+      {"UTF-8 whose bytes pair up as GBK", "頭髮=头发\n國語=国语\n", TableEncoding::kUtf8},
+      {"UTF-8 that GBK reads as common characters (涔堥航=骞洪航)", "么麽=幺麽", TableEncoding::kUtf8},
+      {"UTF-8 of rarer characters (矇矓=蒙眬)", "矇矓=蒙眬\r\n", TableEncoding::kUtf8},
+      {"GBK that UTF-8 reads as letters (ȇ=ݦ)", Gbk("葒=荭"), TableEncoding::kGbk},
+      {"GBK with ASCII that UTF-8 reads as a letter (Ǭ=exe)", Gbk("乾=exe\r\n"), TableEncoding::kGbk},
       {"UTF-8 cut inside a character", std::string("乾=干\n").substr(0, 6), TableEncoding::kGbk},
       {"neither", "\xFF\xFF=1", TableEncoding::kGbk},
       {"UTF-8 up to a zero byte", std::string("乾=干\n\0\xFF", 10), TableEncoding::kUtf8},
@@ -106,9 +165,54 @@ TEST(TableEncoding, TellsTheEncodingFromTheBytes) {
       {"a UTF-16 BE BOM", "\xFE\xFF" "\0a"s, TableEncoding::kUtf16Be},
   };
   for (const auto& c : cases) EXPECT_EQ(TableEncodingOf(c.bytes), c.encoding) << c.what;
+  // Those cases are valid as UTF-8 and as GBK alike.
+  for (const char* both : {"頭髮=头发\n國語=国语\n", "么麽=幺麽", "矇矓=蒙眬\r\n"}) {
+    EXPECT_TRUE(IsValidGbk(both)) << both;
+  }
+  for (const char* both : {"葒=荭", "乾=exe\r\n"}) EXPECT_TRUE(IsUtf8(Gbk(both))) << both;
   EXPECT_EQ(TableBomOf("\xFF\xFE")->length, 2u);
   EXPECT_EQ(TableBomOf("\xEF\xBB\xBF" "a")->length, 3u);
   EXPECT_FALSE(TableBomOf("\xEF\xBB"));
+}
+
+// Small tables of the starter table's entries, as an editor saves them in
+// UTF-8 and in GBK: each is read in its own encoding and gives its values.
+// Each entry alone, and 200 tables of one to three lines from a fixed seed.
+TEST(TableEncoding, SmallTablesReadInTheirOwnEncoding) {
+  const std::vector<std::string>& entries = StarterEntries();
+  std::vector<std::vector<std::string>> tables;
+  for (const std::string& entry : entries) tables.push_back({entry});
+  std::mt19937 random(20260101);
+  for (int i = 0; i < 200; ++i) {
+    std::vector<std::string> lines;
+    const int count = std::uniform_int_distribution<int>(1, 3)(random);
+    while (static_cast<int>(lines.size()) < count) {
+      const std::string& entry = entries[std::uniform_int_distribution<std::size_t>(0, entries.size() - 1)(random)];
+      if (std::find(lines.begin(), lines.end(), entry) == lines.end()) lines.push_back(entry);
+    }
+    tables.push_back(lines);
+  }
+  int valid_both_ways = 0;
+  for (std::size_t t = 0; t < tables.size(); ++t) {
+    // Line breaks as editors write them: CR LF or LF, after the last line or not.
+    const char* const line_break = t % 2 == 0 ? "\r\n" : "\n";
+    std::string utf8;
+    for (const std::string& line : tables[t]) utf8 += (utf8.empty() ? "" : line_break) + line;
+    if (t % 3 != 0) utf8 += line_break;
+    for (const Saved& saved : {Saved{"UTF-8", utf8, TableEncoding::kUtf8}, Saved{"GBK", Gbk(utf8), TableEncoding::kGbk}}) {
+      SCOPED_TRACE(saved.how + (": " + utf8));
+      if (IsUtf8(saved.bytes) && IsValidGbk(saved.bytes)) ++valid_both_ways;
+      EXPECT_EQ(TableEncodingOf(saved.bytes), saved.encoding);
+      THashedStringList table;
+      table.SetFileText(saved.bytes, "Big5_GB.txt");
+      for (const std::string& line : tables[t]) {
+        const std::size_t separator = line.find('=');
+        EXPECT_EQ(table.DecodeValue(table.Values(Gbk(line.substr(0, separator)))), FromUtf8(line.substr(separator + 1)));
+      }
+    }
+  }
+  // Tables that structure alone cannot tell, which the test is for.
+  EXPECT_GT(valid_both_ways, 100);
 }
 
 TEST(TableEncoding, AZeroCodeUnitEndsAUtf16Table) {

@@ -280,6 +280,16 @@ for t in table-utf8-bom.txt table-utf8.txt table-utf16le.txt table-utf16be.txt; 
   out=$(printf '他們很乾' | "$convert" --table "$t"); rc=$?
   check "table $t" "0 他们很干" "$rc $out"
 done
+# Short tables without a mark whose bytes are valid both as UTF-8 and as
+# GBK are read in the encoding an editor saved them in.
+printf '頭髮=头发\n國語=国语\n' > table-short-utf8.txt
+gbk '頭髮=头发' > table-short-gbk.txt
+gbk $'葒=荭\r\n' > table-short-gbk-utf8.txt
+for case in "table-short-utf8.txt|頭髮國語|头发国语" "table-short-gbk.txt|頭髮國語|头发國語" "table-short-gbk-utf8.txt|葒|荭"; do
+  IFS='|' read -r t text expected <<< "$case"
+  out=$(printf '%s' "$text" | "$convert" --table "$t"); rc=$?
+  check "table $t" "0 $expected" "$rc $out"
+done
 { printf '\xef\xbb\xbf'; gbk '乾=干'; } > table-bad-utf8.txt
 { printf '\xff\xfe'; enc UTF-16LE '乾=干'; printf 'x'; } > table-odd.txt
 err=$(printf '乾' | "$convert" --table table-bad-utf8.txt 2>&1); rc=$?

@@ -46,6 +46,9 @@ TEST(Utf8, RejectsInvalidInputAtItsOffset) {
       EXPECT_FALSE(ok) << c.offset;
       EXPECT_EQ(offset, c.offset) << "piece " << piece;
     }
+    std::size_t offset = 0;
+    EXPECT_FALSE(IsValidUtf8(c.bytes, offset)) << c.offset;
+    EXPECT_EQ(offset, c.offset);
   }
 }
 
@@ -89,6 +92,23 @@ std::u16string DecodeCut(std::string_view bytes, const std::vector<std::size_t>&
   if (*ok) *ok = decoder.Finish();
   *offset = decoder.ErrorOffset();
   return out;
+}
+
+// Valid UTF-8 read with ReadValidUtf8, as UTF-16.
+std::u16string ReadValid(std::string_view bytes) {
+  std::u16string wide;
+  for (std::size_t pos = 0; pos < bytes.size();) {
+    int length = 0;
+    const char32_t cp = ReadValidUtf8(reinterpret_cast<const unsigned char*>(bytes.data()) + pos, length);
+    if (cp < 0x10000) {
+      wide.push_back(static_cast<char16_t>(cp));
+    } else {
+      wide.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
+      wide.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    }
+    pos += static_cast<std::size_t>(length);
+  }
+  return wide;
 }
 
 std::u16string Widen(std::string_view ascii_or_cjk) {
@@ -152,6 +172,16 @@ TEST(Utf8, DecodesAndRejectsAtTheEndsOfFastRuns) {
             EXPECT_EQ(offset, p + static_cast<std::size_t>(tail.error));
           }
         }
+        // The validator's runs, and the reader of valid UTF-8.
+        SCOPED_TRACE(testing::Message() << "prefix " << p << " bytes, tail " << testing::PrintToString(tail.bytes)
+                                        << (at_end ? " at the end" : ""));
+        std::size_t offset = 0;
+        EXPECT_EQ(IsValidUtf8(input, offset), tail.error < 0);
+        if (tail.error >= 0) {
+          EXPECT_EQ(offset, p + static_cast<std::size_t>(tail.error));
+        } else {
+          EXPECT_EQ(ReadValid(input), Widen(prefix) + tail.decoded + (at_end ? u"" : Widen(suffix)));
+        }
       }
     }
   }
@@ -162,6 +192,9 @@ TEST(Utf8, DecodesAndRejectsAtTheEndsOfFastRuns) {
       std::size_t offset;
       DecodeCut(prefix + tail, {prefix.size()}, &ok, &offset);
       EXPECT_FALSE(ok);
+      EXPECT_EQ(offset, prefix.size()) << prefix.size();
+      offset = 0;
+      EXPECT_FALSE(IsValidUtf8(prefix + tail, offset));
       EXPECT_EQ(offset, prefix.size()) << prefix.size();
     }
   }

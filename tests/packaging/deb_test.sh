@@ -7,6 +7,7 @@
 #              the fortified calls and lintian's hardening tags are not checked
 set -u
 . "$(dirname "$0")/../support/shell_check.sh"
+. "$(dirname "$0")/../support/shipped_table.sh"
 build=$(realpath "$1")
 version=$2
 fortified=${3:-1}
@@ -47,6 +48,9 @@ for file in usr/bin/fanjian usr/bin/fanjian-convert usr/bin/fanjian-make-table \
   [ -s "$root/$file" ] || fail "no $file in the package"
 done
 pass "files"
+
+# The table: UTF-8 with a byte order mark, which every editor keeps.
+check_shipped_table "the package's table" "$root/usr/share/fanjian/Big5_GB.txt"
 
 # The programs, from the unpacked root.
 converted=$(printf '乾隆年間\n' | "$root/usr/bin/fanjian-convert" --table "$root/usr/share/fanjian/Big5_GB.txt")

@@ -7,6 +7,7 @@
 # Usage: install_test.sh BUILD_DIR
 set -u
 . "$(dirname "$0")/../support/shell_check.sh"
+. "$(dirname "$0")/../support/shipped_table.sh"
 build=$(realpath "$1")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -21,7 +22,9 @@ for file in bin/fanjian bin/fanjian-convert bin/fanjian-make-table share/fanjian
   [ -s "$prefix/$file" ] || fail "no $file in the prefix"
 done
 
-# A table whose one entry tells which table answered.
+check_shipped_table "the prefix's starter table" "$prefix/share/fanjian/Big5_GB.txt"
+
+# A table whose one entry tells which table answered (GBK, as tables of old).
 gbk() { printf '%s' "$1" | iconv -f UTF-8 -t GBK; }
 marked() { mkdir -p "$(dirname "$1")"; { gbk "乾=$2"; printf '\r\n'; } > "$1"; }
 
@@ -90,6 +93,7 @@ rm -rf "$HOME"
 "$prefix/bin/fanjian-make-table" > /dev/null 2>&1; rc=$?
 check "fanjian-make-table: exit" 0 "$rc"
 check "fanjian-make-table's table is found" "干" "$(convert)"
+check_shipped_table "fanjian-make-table's table" "$HOME/.config/fanjian/Big5_GB.txt"
 
 # bash-completion finds the completion in the prefix's share/ as a data
 # folder (as it finds ~/.local/share's for an install into ~/.local).

@@ -6,6 +6,7 @@ convert=${FANJIAN_CONVERT:?}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 . "$(dirname "$0")/../support/shell_check.sh"
+. "$(dirname "$0")/../support/shipped_table.sh"
 
 umask 022
 mkdir "$work/bin"
@@ -17,15 +18,12 @@ lines=$(tr -cd '\n' < "$table" | wc -c)
 check "reports the entries it wrote" "make-table: wrote $lines entries to $table" "$(head -n 1 <<< "$report")"
 check "reports what it left out" 1 "$(grep -cE '^make-table: left out [0-9]+: [0-9]+ with names longer than four characters, [0-9]+ not held exactly by GBK' <<< "$report")"
 check "readable like any new file" 644 "$(stat -c %a "$table")"
-[ "$lines" -gt 1000 ] || { failed=$((failed + 1)); echo "FAIL only $lines entries"; }
 
-# GBK: decodes, and encodes back to the same bytes.
-iconv -f CP936 -t UTF-8 "$table" > "$work/table.utf8"; rc=$?
-check "valid GBK" 0 "$rc"
-check "GBK round trip" "" "$(iconv -f UTF-8 -t CP936 "$work/table.utf8" | cmp - "$table" 2>&1)"
-
-# Every line ends in CR LF, with no other CR or LF.
-check "CR LF line breaks" "" "$(perl -ne 'print "line $.\n" unless /\A[^\r\n]*\r\n\z/' "$table" | head -3)"
+# UTF-8 after a byte order mark, every line of which GBK holds exactly, with
+# CR LF breaks; its text, and its GBK form.
+check_shipped_table "the table" "$table"
+tail -c +4 "$table" > "$work/table.utf8"
+iconv -f UTF-8 -t CP936 "$work/table.utf8" > "$work/table.gbk"
 
 # name=value lines, names of one to four UTF-16 code units, phrases before
 # the single characters.
@@ -49,6 +47,18 @@ check "opencc's own result" $'乾隆年间\n头发' "$expected"
 check "fanjian-convert as opencc" "$expected" "$(printf '%s' "$text" | "$convert" --table "$table")"
 cp "$convert" "$work/bin/"
 check "the table next to fanjian-convert" "$expected" "$(printf '%s' "$text" | "$work/bin/fanjian-convert")"
+
+# The same entries in GBK, as tables were made before, convert every name
+# of the table, and a text of them all, to the same bytes; each name alone
+# gives its value.
+cut -d= -f1 "$work/table.utf8" | tr -d '\r' > "$work/names.txt"
+tr '\n' ' ' < "$work/names.txt" > "$work/names-run.txt"
+for input in names.txt names-run.txt; do
+  "$convert" --table "$table" "$work/$input" > "$work/$input.utf8-table"; rc1=$?
+  "$convert" --table "$work/table.gbk" "$work/$input" > "$work/$input.gbk-table"; rc2=$?
+  check "$input: the UTF-8 table as its GBK form" "0 0 " "$rc1 $rc2 $(cmp "$work/$input.utf8-table" "$work/$input.gbk-table" 2>&1)"
+done
+check "each name gives its value" "" "$(cut -d= -f2- "$work/table.utf8" | tr -d '\r' | cmp - "$work/names.txt.utf8-table" 2>&1)"
 
 # An existing table stays unless --force; no temporary file is left behind.
 cp "$table" "$work/before"

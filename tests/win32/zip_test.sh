@@ -13,6 +13,7 @@ source_dir=${FANJIAN_SOURCE_DIR:?}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 . "$(dirname "$0")/../support/shell_check.sh"
+. "$(dirname "$0")/../support/shipped_table.sh"
 
 cpack -G ZIP --config "$config" -B "$work/out" > "$work/cpack.log" 2>&1 || { cat "$work/cpack.log"; fail "cpack"; finish; exit; }
 top=fanjian-$version-windows-x64
@@ -37,6 +38,11 @@ grep -q 'PowerShell: pass the files by name and write the result with -o' <<< "$
 
 check "LICENSE.txt is the licence" yes "$(cmp -s "$folder/LICENSE.txt" "$source_dir/LICENSE" && echo yes)"
 check "THIRD-PARTY.txt is the notices" yes "$(cmp -s "$folder/THIRD-PARTY.txt" "$source_dir/THIRD-PARTY.txt" && echo yes)"
+
+# The starter table is UTF-8 with a byte order mark, which Notepad keeps in
+# every locale; the read-me says so.
+check_shipped_table "the zip's table" "$folder/Big5_GB.txt"
+grep -q 'save it as UTF-8' <<< "$readme" && pass "the read-me: save the table as UTF-8" || fail "the read-me: save the table as UTF-8"
 
 # Unpacked, the converter uses the starter table beside it.
 printf '頭髮' > "$work/in.txt"
