@@ -2,6 +2,7 @@
 
 #include "engine/convert_stream.h"
 #include "engine/double_byte_decoder.h"
+#include "engine/exact_encoder.h"
 #include "engine/table_encoding.h"
 #include "engine/utf8.h"
 
@@ -177,7 +178,7 @@ std::string DecodingSource::NotUtf8Message(std::size_t offset) const {
 
 EncodingSink::EncodingSink(ByteSink& output, const TextEncoding& encoding) : output_(output), encoding_(encoding) {
   little_endian_ = encoding_.kind != Kind::kUtf16Be;
-  if (encoding_.kind == Kind::kLegacy) legacy_ = platform::OpenLegacyEncoder(encoding_.legacy);
+  if (encoding_.kind == Kind::kLegacy) legacy_ = std::make_unique<ExactEncoder>(encoding_.legacy);
 }
 
 EncodingSink::~EncodingSink() = default;
@@ -221,7 +222,7 @@ void EncodingSink::Encode(std::u16string_view text) {
     return;
   }
   const std::size_t stop = legacy_->Feed(text, bytes_);
-  if (stop == platform::LegacyEncoder::kAllEncoded) {
+  if (stop == ExactEncoder::kAllEncoded) {
     Count(text);
     output_.Write(bytes_);
     return;

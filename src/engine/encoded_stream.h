@@ -27,6 +27,7 @@ namespace fanjian {
 
 class DoubleByteDecoder;
 class DoubleByteTables;
+class ExactEncoder;
 
 // An input that is not valid in its encoding, or an output character that
 // the output's encoding cannot hold. The message says which and where:
@@ -117,7 +118,7 @@ class EncodingSink : public ByteSink {
   std::u16string wide_;
   std::string bytes_;
   char16_t high_ = 0;  // a high surrogate whose low one comes next
-  std::unique_ptr<platform::LegacyEncoder> legacy_;
+  std::unique_ptr<ExactEncoder> legacy_;
   std::size_t line_ = 1;    // of the output of the current input
   std::size_t column_ = 1;  // in characters
 };

@@ -202,6 +202,12 @@ TEST(EncodedStream, WhatCannotBeReadOrWrittenSaysWhere) {
       {"BIG5", "\xB0\xAE\xB0", "not BIG5 at byte 2 (the input ends inside a character)"},
       {"BIG5", "abcdefghij\xA4\x40\xA4\x7F" "abcdefgh", "not BIG5 at byte 12"},
       {"GBK", "a\xC7", "not GBK at byte 1 (the input ends inside a character)"},
+      // 0xFF is no character of GBK or Big5, on either build; after a lead
+      // byte, the lead is the error.
+      {"BIG5", "a\xFF\n", "not BIG5 at byte 1"},
+      {"GBK", "a\xFF\n", "not GBK at byte 1"},
+      {"BIG5", "\xA4\x40\xA4\xFF", "not BIG5 at byte 2"},
+      {"GBK", "abcdefghij\xC7\xAC\xFF", "not GBK at byte 12"},
       {"UTF-16LE", "a\0b"s, "not UTF-16LE at byte 2 (the input ends inside a character)"},
       {"UTF-16LE", "a\0\0\xDC"s, "not UTF-16LE at byte 2"},
       {"UTF-16LE", "\x3D\xD8" "a\0"s, "not UTF-16LE at byte 0"},
@@ -239,6 +245,15 @@ TEST(EncodedStream, WhatCannotBeReadOrWrittenSaysWhere) {
     ADD_FAILURE() << "no error";
   } catch (const EncodingError& error) {
     EXPECT_STREQ(error.what(), "cannot write \U0001F600 (U+1F600) in BIG5: line 1, column 1 of the output");
+  }
+  // A character that has no form but prints as nothing is no exception.
+  try {
+    EncodingSink gbk(output, Named("gbk"));
+    gbk.BeginInput(false);
+    gbk.Write("a\u00ADb");
+    ADD_FAILURE() << "no error";
+  } catch (const EncodingError& error) {
+    EXPECT_STREQ(error.what(), "cannot write \u00AD (U+00AD) in GBK: line 1, column 2 of the output");
   }
 }
 

@@ -1,5 +1,5 @@
-// The legacy encodings through ICU's converters, with the stop callbacks:
-// no fallback mappings, no substitutes.
+// The legacy encodings through ICU's converters, strict: no fallback
+// mappings, no substitutes, and nothing skipped.
 #include "platform/text_codec.h"
 
 #include <unicode/ucnv.h>
@@ -23,6 +23,12 @@ const char* ConverterName(LegacyEncoding encoding) {
   return "";
 }
 
+// Stops at every character that has no form. ICU's own stop callback lets
+// the default-ignorable ones (soft hyphen, zero-width space, variation
+// selectors...) pass as if written, and writes nothing for them.
+void StopAtEveryCharacter(const void*, UConverterFromUnicodeArgs*, const UChar*, int32_t, UChar32,
+                          UConverterCallbackReason, UErrorCode*) {}
+
 struct ConverterCloser {
   void operator()(UConverter* converter) const { ucnv_close(converter); }
 };
@@ -34,16 +40,32 @@ Converter OpenStrict(LegacyEncoding encoding) {
   if (U_FAILURE(status)) throw std::runtime_error(std::string("cannot open ICU's converter ") + ConverterName(encoding));
   ucnv_setFallback(converter.get(), false);
   ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-  ucnv_setFromUCallBack(converter.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+  ucnv_setFromUCallBack(converter.get(), StopAtEveryCharacter, nullptr, nullptr, nullptr, &status);
   if (U_FAILURE(status)) throw std::runtime_error("cannot set up ICU's converter");
   return converter;
 }
 
 class IcuDecoder : public LegacyDecoder {
  public:
-  explicit IcuDecoder(LegacyEncoding encoding) : converter_(OpenStrict(encoding)) {}
+  explicit IcuDecoder(LegacyEncoding encoding)
+      : converter_(OpenStrict(encoding)),
+        ff_is_none_(encoding == LegacyEncoding::kGbk || encoding == LegacyEncoding::kBig5) {}
 
-  bool Feed(std::string_view bytes, std::u16string& out) override { return Decode(bytes, false, out); }
+  bool Feed(std::string_view bytes, std::u16string& out) override {
+    // ICU's windows-936-2000 and windows-950-2000 come from Windows'
+    // best-fit tables, which read a byte 0xFF as U+F8F5 and U+F8F8. It is
+    // no character of GBK or Big5: not in the code pages' own tables, not
+    // in Windows' strict decoding (MB_ERR_INVALID_CHARS), nor in WHATWG's
+    // or iconv's. It can never be a second byte, so the first one in the
+    // input is the error, unless one comes before it.
+    const std::size_t ff = ff_is_none_ ? bytes.find('\xFF') : std::string_view::npos;
+    if (ff == std::string_view::npos) return Decode(bytes, false, out);
+    const std::size_t offset = consumed_ + ff;
+    if (!Decode(bytes.substr(0, ff + 1), false, out)) return false;
+    out.pop_back();  // the best-fit character ICU read it as
+    error_offset_ = offset;
+    return false;
+  }
   bool Finish(std::u16string& out) override { return Decode({}, true, out); }
   void Reset() override {
     ucnv_resetToUnicode(converter_.get());
@@ -78,6 +100,7 @@ class IcuDecoder : public LegacyDecoder {
   }
 
   Converter converter_;
+  const bool ff_is_none_;
   std::size_t consumed_ = 0;
 };
 
