@@ -222,6 +222,12 @@ out=$(econv -t utf-16 plain.txt | hex)
 check "marks: -t utf-16 always begins with one, little-endian" "fffe$(enc UTF-16LE $'间\n' | hex)" "$out"
 
 # What cannot be read or written is an error that says where, and OUT stays.
+# Wine has no GB 18030.
+if [ -n "$wine" ] && ! $wine "${FANJIAN_TEST_HELPER:?}" code-page 54936; then
+  gb=GBK
+else
+  gb=GB18030
+fi
 printf 'kept' > enc-out.txt
 enc BIG5 '乾隆年間' > big5.txt
 enc GB18030 '頭髮' > gb.txt
@@ -238,8 +244,10 @@ printf 'a%s' "$u_f8f5" > f8f5.txt
 printf 'a\xff\n' > ff.txt
 printf '\xa4\x40\xa4\xff' > lead-ff.txt
 printf '%s' "$private_use" > private-use.txt
+{ head -c 65533 /dev/zero | tr '\0' a; printf '\x81\x30\x81\x62'; } > gb-64k.txt
+{ head -c 65534 /dev/zero | tr '\0' a; printf '\x81\x20'; } > hkscs-64k.txt
 while IFS='|' read -r what needs options file message; do
-  if [ -n "$wine" ] && [ "$needs" = hkscs ]; then
+  if [ -n "$wine" ] && { [ "$needs" = hkscs ] || { [ "$needs" = gb18030 ] && [ "$gb" != GB18030 ]; }; }; then
     continue  # the encodings table above has what Windows says
   fi
   # shellcheck disable=SC2086
@@ -252,6 +260,8 @@ not Big5||-f big5|bad-big5.txt|not BIG5 at byte 1
 0xFF is no Big5||-f big5|ff.txt|not BIG5 at byte 1
 0xFF is no GBK||-f gbk|ff.txt|not GBK at byte 1
 0xFF after a lead byte||-f big5|lead-ff.txt|not BIG5 at byte 2
+GB 18030 cut at the 64 KiB read|gb18030|-f gb18030|gb-64k.txt|not GB18030 at byte 65533
+Big5-HKSCS cut at the 64 KiB read|hkscs|-f big5-hkscs|hkscs-64k.txt|not BIG5-HKSCS at byte 65534
 UTF-16 of an odd length||-f utf-16le|odd-16.txt|not UTF-16LE at byte 2 (the input ends inside a character)
 a character Big5 cannot hold||-t big5|head.txt|cannot write 头 (U+5934) in BIG5: line 2, column 1 of the output
 a soft hyphen, which GBK cannot hold||-t gbk|soft-hyphen.txt|cannot write $soft_hyphen (U+00AD) in GBK: line 1, column 2 of the output

@@ -257,6 +257,52 @@ TEST(EncodedStream, WhatCannotBeReadOrWrittenSaysWhere) {
   }
 }
 
+// Where the input is read in 64 KiB pieces, as the converter reads a file,
+// a bad sequence just before, across and after the end of the first piece
+// is found at its own first byte. GB 18030 and Big5-HKSCS go through the
+// codec, GBK and Big5 through their tables and then the codec.
+TEST(EncodedStream, AnErrorIsFoundAtItsOwnByteWhereverTheReadsEnd) {
+  const struct {
+    const char* encoding;
+    std::string bad;  // the bytes of the error
+    const char* after;  // what the message says after the offset
+  } cases[] = {
+      {"GB18030", "\x81\x30\x81\x62", ""},  // a fourth byte that is none
+      {"GB18030", "\x81\x30\x20", ""},
+      {"GB18030", "\x81\x7F", ""},
+      {"GB18030", "\x80", ""},
+      {"GB18030", "\x81\x30\x81", " (the input ends inside a character)"},
+      {"BIG5-HKSCS", "\x81\x20", ""},
+      {"BIG5-HKSCS", "\xA4\x7F", ""},
+      {"BIG5-HKSCS", "\xFF", ""},
+      {"BIG5-HKSCS", "\xA4", " (the input ends inside a character)"},
+      {"BIG5", "\xA4\x7F", ""},
+      {"BIG5", "\xFF", ""},
+      {"GBK", "\x81\x7F", ""},
+      {"GBK", "\xFF", ""},
+  };
+  for (const auto& c : cases) {
+    const TextEncoding encoding = Named(c.encoding);
+    if (!HostHas(encoding)) continue;
+    for (const std::size_t at : {std::size_t{0}, std::size_t{3}, std::size_t{65532}, std::size_t{65533},
+                                 std::size_t{65534}, std::size_t{65535}, std::size_t{65536}}) {
+      const std::string text = std::string(at, 'a') + c.bad + (*c.after ? "" : "abc");
+      const std::string message = "not " + std::string(encoding.name) + " at byte " + std::to_string(at) + c.after;
+      for (const std::size_t piece : {std::size_t{1} << 16, std::size_t{65533}, std::size_t{7}}) {
+        SCOPED_TRACE(std::string(c.encoding) + " at " + std::to_string(at) + " in pieces of " + std::to_string(piece));
+        Source input(text, piece);
+        DecodingSource source(input, encoding);
+        try {
+          ReadAll(source);
+          ADD_FAILURE() << "no error";
+        } catch (const EncodingError& error) {
+          EXPECT_EQ(error.what(), message);
+        }
+      }
+    }
+  }
+}
+
 TEST(EncodedStream, NotUtf8SaysWhereAndHints) {
   const struct {
     std::string bytes;

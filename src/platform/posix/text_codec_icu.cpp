@@ -88,15 +88,28 @@ class IcuDecoder : public LegacyDecoder {
       consumed_ += static_cast<std::size_t>(source - before);
       if (status == U_BUFFER_OVERFLOW_ERROR) continue;
       if (U_FAILURE(status)) {
-        char invalid[32];
-        int8_t length = sizeof invalid;
-        UErrorCode ignored = U_ZERO_ERROR;
-        ucnv_getInvalidChars(converter_.get(), invalid, &length, &ignored);
-        error_offset_ = consumed_ - static_cast<std::size_t>(length);
+        error_offset_ = consumed_ - HeldBack();
         return false;
       }
       return true;
     }
+  }
+
+  // After an error, the bytes that ICU took but that come after the error:
+  // the bad sequence itself, and those it is to read again after it. A bad
+  // sequence stops before its first byte that may begin a character; where
+  // that byte came in an earlier piece, ICU keeps it to read again (GB
+  // 18030's 81 30 81 at the end of one piece and 62 in the next: the error
+  // is 81, and 30 81 are read again).
+  std::size_t HeldBack() const {
+    char invalid[32];
+    int8_t length = sizeof invalid;
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_getInvalidChars(converter_.get(), invalid, &length, &status);
+    UErrorCode pending_status = U_ZERO_ERROR;
+    const int32_t pending = ucnv_toUCountPending(converter_.get(), &pending_status);
+    const int32_t again = U_SUCCESS(pending_status) && pending > 0 ? pending : 0;
+    return static_cast<std::size_t>(length) + static_cast<std::size_t>(again);
   }
 
   Converter converter_;
