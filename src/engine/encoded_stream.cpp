@@ -30,6 +30,22 @@ const TextEncoding& Named(const char* name) {
   return std::strcmp(name, "UTF-8") == 0 ? utf8 : std::strcmp(name, "UTF-16LE") == 0 ? le : be;
 }
 
+// Where the last line of `text` begins: after its last CR or LF, or 0.
+std::size_t AfterLastLineBreak(std::u16string_view text) {
+  constexpr std::size_t kBlock = 64;
+  for (std::size_t end = text.size(); end > 0;) {
+    const std::size_t begin = end > kBlock ? end - kBlock : 0;
+    unsigned any = 0;
+    for (std::size_t i = begin; i < end; ++i) any |= (text[i] == u'\r') | (text[i] == u'\n');
+    if (any) {
+      while (text[end - 1] != u'\r' && text[end - 1] != u'\n') --end;
+      return end;
+    }
+    end = begin;
+  }
+  return 0;
+}
+
 }  // namespace
 
 DecodingSource::DecodingSource(ByteSource& input, std::optional<TextEncoding> encoding, DoubleByteTables* tables)
@@ -186,6 +202,7 @@ EncodingSink::~EncodingSink() = default;
 void EncodingSink::BeginInput(bool had_bom) {
   line_ = 1;
   column_ = 1;
+  after_cr_ = false;
   if (started_) return;
   started_ = true;
   if (encoding_.kind == Kind::kUtf16 || (had_bom && encoding_.IsUnicode())) {
@@ -239,16 +256,25 @@ void EncodingSink::Encode(std::u16string_view text) {
 }
 
 void EncodingSink::Count(std::u16string_view text) {
-  // CR, LF and CR LF each end a line; a column is a character.
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char16_t unit = text[i];
-    if (unit == u'\n' || (unit == u'\r' && (i + 1 == text.size() || text[i + 1] != u'\n'))) {
-      ++line_;
-      column_ = 1;
-    } else if (unit != u'\r' && (unit < 0xDC00 || unit >= 0xE000)) {
-      ++column_;
-    }
+  // CR, LF and CR LF each end a line; a column is a character. A CR ends
+  // its line at once, and an LF right after it, in this piece or the next,
+  // ends no other. In loops without branches where they run over every
+  // character written.
+  if (text.empty()) return;
+  const char16_t* const units = text.data();
+  const std::size_t size = text.size();
+  std::size_t breaks = units[0] == u'\r' || (units[0] == u'\n' && !after_cr_);
+  for (std::size_t i = 1; i < size; ++i) {
+    breaks += (units[i] == u'\r') | ((units[i] == u'\n') & (units[i - 1] != u'\r'));
   }
+  const std::size_t line_start = AfterLastLineBreak(text);
+  std::size_t characters = 0;
+  for (std::size_t i = line_start; i < size; ++i) characters += (units[i] & 0xFC00) != 0xDC00;  // no low surrogate
+  // After an LF that ended no line (its CR came in the last piece) the
+  // column is still 1.
+  column_ = (breaks > 0 ? 1 : column_) + characters;
+  line_ += breaks;
+  after_cr_ = units[size - 1] == u'\r';
 }
 
 void EncodingSink::Flush() { output_.Flush(); }

@@ -121,6 +121,7 @@ class EncodingSink : public ByteSink {
   std::unique_ptr<ExactEncoder> legacy_;
   std::size_t line_ = 1;    // of the output of the current input
   std::size_t column_ = 1;  // in characters
+  bool after_cr_ = false;   // the last unit counted was a CR, which ended a line
 };
 
 }  // namespace fanjian

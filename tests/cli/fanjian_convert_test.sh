@@ -243,6 +243,7 @@ printf 'a%s' "$u_f8f8" > f8f8.txt
 printf 'a%s' "$u_f8f5" > f8f5.txt
 printf 'a\xff\n' > ff.txt
 printf '\xa4\x40\xa4\xff' > lead-ff.txt
+{ head -c 65535 /dev/zero | tr '\0' a; printf '\r\n♁'; } > crlf-64k.txt
 printf '%s' "$private_use" > private-use.txt
 { head -c 65533 /dev/zero | tr '\0' a; printf '\x81\x30\x81\x62'; } > gb-64k.txt
 { head -c 65534 /dev/zero | tr '\0' a; printf '\x81\x20'; } > hkscs-64k.txt
@@ -269,6 +270,7 @@ a zero-width space, which Big5 cannot hold||-t big5|zero-width.txt|cannot write 
 U+F8F8, which would be Big5's 0xFF||-t big5|f8f8.txt|cannot write $u_f8f8 (U+F8F8) in BIG5: line 1, column 2 of the output
 U+F8F5, which would be GBK's 0xFF||-t gbk|f8f5.txt|cannot write $u_f8f5 (U+F8F5) in GBK: line 1, column 2 of the output
 a private-use character that Big5-HKSCS has not|hkscs|-t big5-hkscs|private-use.txt|cannot write $private_use (U+E000) in BIG5-HKSCS: line 1, column 1 of the output
+a CR LF across the 64 KiB read is one line break||-t big5|crlf-64k.txt|cannot write ♁ (U+2641) in BIG5: line 2, column 1 of the output
 CASES
 # What -t writes, -f reads back: the user-defined characters of Big5 and GBK.
 for encoding in big5 gbk; do

@@ -257,6 +257,46 @@ TEST(EncodedStream, WhatCannotBeReadOrWrittenSaysWhere) {
   }
 }
 
+TEST(EncodedStream, TheLineOfAnErrorIsTheSameWhereverTheWritesEnd) {
+  // CR LF, CR and LF each end one line, also where a write ends between
+  // the CR and the LF; a column is a character, a surrogate pair too.
+  const struct {
+    const char* encoding;
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {"BIG5", "ab\r\ncd\re\n\r\nf\r\r\ng\t乾乾头",
+       "cannot write 头 (U+5934) in BIG5: line 7, column 5 of the output"},
+      {"BIG5-HKSCS", "a\r\n\r\U00020547乾\U0001F600",
+       "cannot write \U0001F600 (U+1F600) in BIG5-HKSCS: line 3, column 3 of the output"},
+  };
+  for (const auto& c : cases) {
+    if (!HostHas(Named(c.encoding))) continue;
+    for (std::size_t cut = 0; cut <= c.text.size(); ++cut) {
+      SCOPED_TRACE(std::string(c.encoding) + ", cut at " + std::to_string(cut));
+      Sink output;
+      EncodingSink sink(output, Named(c.encoding));
+      sink.BeginInput(false);
+      try {
+        sink.Write(std::string_view(c.text).substr(0, cut));
+        sink.Write(std::string_view(c.text).substr(cut));
+        ADD_FAILURE() << "no error";
+      } catch (const EncodingError& error) {
+        EXPECT_STREQ(error.what(), c.message);
+      }
+    }
+    Sink output;
+    EncodingSink sink(output, Named(c.encoding));
+    sink.BeginInput(false);
+    try {
+      for (char byte : c.text) sink.Write(std::string_view(&byte, 1));
+      ADD_FAILURE() << "no error";
+    } catch (const EncodingError& error) {
+      EXPECT_STREQ(error.what(), c.message);
+    }
+  }
+}
+
 // Where the input is read in 64 KiB pieces, as the converter reads a file,
 // a bad sequence just before, across and after the end of the first piece
 // is found at its own first byte. GB 18030 and Big5-HKSCS go through the
