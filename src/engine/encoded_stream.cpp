@@ -2,6 +2,7 @@
 
 #include "engine/convert_stream.h"
 #include "engine/double_byte_decoder.h"
+#include "engine/encoding_hint.h"
 #include "engine/exact_encoder.h"
 #include "engine/table_encoding.h"
 #include "engine/utf8.h"
@@ -15,8 +16,8 @@ namespace {
 
 using Kind = TextEncoding::Kind;
 
-// How much of an input's start the hints look at.
-constexpr std::size_t kStartBytes = 4096;
+// How much of an input's start the hint looks at: a read's worth.
+constexpr std::size_t kStartBytes = kReadBytes;
 
 // True while `head` could still grow into a byte order mark.
 bool MayBecomeBom(std::string_view head) {
@@ -67,7 +68,7 @@ void DecodingSource::Start() {
     }
     head_.append(raw_.data(), got);
   }
-  start_ = head_.substr(0, kStartBytes);
+  KeepStart(head_);
 
   const std::optional<TableBom> bom = TableBomOf(head_);
   auto bom_of = [&](TableEncoding which) { return bom && bom->encoding == which ? bom->length : 0; };
@@ -119,6 +120,7 @@ std::size_t DecodingSource::Read(std::span<char> buffer) {
     if (ended_) return 0;
     const std::size_t got = input_.Read(buffer);
     ended_ = got == 0;
+    if (start_is_all_) KeepStart(std::string_view(buffer.data(), got));
     return got;
   }
   while (given_ == out_.size()) {
@@ -188,8 +190,26 @@ void DecodingSource::ThrowInvalid(std::size_t offset) const {
   throw EncodingError("not " + std::string(encoding_.name) + " at byte " + std::to_string(bom_ + offset));
 }
 
-std::string DecodingSource::NotUtf8Message(std::size_t offset) const {
-  return "not UTF-8 at byte " + std::to_string(bom_ + offset) + " " + NotUtf8Hint(start_);
+void DecodingSource::KeepStart(std::string_view bytes) {
+  const std::size_t room = kStartBytes - start_.size();
+  start_.append(bytes.substr(0, room));
+  start_is_all_ = start_is_all_ && bytes.size() <= room;
+}
+
+std::string DecodingSource::NotUtf8Message(std::size_t offset) {
+  // The rest of the start, as far as it is there without waiting, so that
+  // the hint sees all of a short input and knows that it has ended there.
+  try {
+    while (start_is_all_ && !ended_ && input_.Ready()) {
+      const std::size_t got = input_.Read(raw_);
+      ended_ = got == 0;
+      KeepStart(std::string_view(raw_.data(), got));
+    }
+  } catch (const std::exception&) {
+    // What could be read is what the hint looks at.
+  }
+  const std::string hint = NotUtf8Hint(start_, ended_ && start_is_all_);
+  return "not UTF-8 at byte " + std::to_string(bom_ + offset) + (hint.empty() ? "" : " " + hint);
 }
 
 EncodingSink::EncodingSink(ByteSink& output, const TextEncoding& encoding) : output_(output), encoding_(encoding) {
