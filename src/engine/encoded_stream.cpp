@@ -2,6 +2,8 @@
 
 #include "engine/convert_stream.h"
 #include "engine/double_byte_decoder.h"
+#include "engine/encoding_hint.h"
+#include "engine/exact_encoder.h"
 #include "engine/table_encoding.h"
 #include "engine/utf8.h"
 
@@ -14,8 +16,8 @@ namespace {
 
 using Kind = TextEncoding::Kind;
 
-// How much of an input's start the hints look at.
-constexpr std::size_t kStartBytes = 4096;
+// How much of an input's start the hint looks at: a read's worth.
+constexpr std::size_t kStartBytes = kReadBytes;
 
 // True while `head` could still grow into a byte order mark.
 bool MayBecomeBom(std::string_view head) {
@@ -27,6 +29,22 @@ const TextEncoding& Named(const char* name) {
   static const TextEncoding le = *EncodingNamed("UTF-16LE");
   static const TextEncoding be = *EncodingNamed("UTF-16BE");
   return std::strcmp(name, "UTF-8") == 0 ? utf8 : std::strcmp(name, "UTF-16LE") == 0 ? le : be;
+}
+
+// Where the last line of `text` begins: after its last CR or LF, or 0.
+std::size_t AfterLastLineBreak(std::u16string_view text) {
+  constexpr std::size_t kBlock = 64;
+  for (std::size_t end = text.size(); end > 0;) {
+    const std::size_t begin = end > kBlock ? end - kBlock : 0;
+    unsigned any = 0;
+    for (std::size_t i = begin; i < end; ++i) any |= (text[i] == u'\r') | (text[i] == u'\n');
+    if (any) {
+      while (text[end - 1] != u'\r' && text[end - 1] != u'\n') --end;
+      return end;
+    }
+    end = begin;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -50,7 +68,7 @@ void DecodingSource::Start() {
     }
     head_.append(raw_.data(), got);
   }
-  start_ = head_.substr(0, kStartBytes);
+  KeepStart(head_);
 
   const std::optional<TableBom> bom = TableBomOf(head_);
   auto bom_of = [&](TableEncoding which) { return bom && bom->encoding == which ? bom->length : 0; };
@@ -102,6 +120,7 @@ std::size_t DecodingSource::Read(std::span<char> buffer) {
     if (ended_) return 0;
     const std::size_t got = input_.Read(buffer);
     ended_ = got == 0;
+    if (start_is_all_) KeepStart(std::string_view(buffer.data(), got));
     return got;
   }
   while (given_ == out_.size()) {
@@ -171,13 +190,31 @@ void DecodingSource::ThrowInvalid(std::size_t offset) const {
   throw EncodingError("not " + std::string(encoding_.name) + " at byte " + std::to_string(bom_ + offset));
 }
 
-std::string DecodingSource::NotUtf8Message(std::size_t offset) const {
-  return "not UTF-8 at byte " + std::to_string(bom_ + offset) + " " + NotUtf8Hint(start_);
+void DecodingSource::KeepStart(std::string_view bytes) {
+  const std::size_t room = kStartBytes - start_.size();
+  start_.append(bytes.substr(0, room));
+  start_is_all_ = start_is_all_ && bytes.size() <= room;
+}
+
+std::string DecodingSource::NotUtf8Message(std::size_t offset) {
+  // The rest of the start, as far as it is there without waiting, so that
+  // the hint sees all of a short input and knows that it has ended there.
+  try {
+    while (start_is_all_ && !ended_ && input_.Ready()) {
+      const std::size_t got = input_.Read(raw_);
+      ended_ = got == 0;
+      KeepStart(std::string_view(raw_.data(), got));
+    }
+  } catch (const std::exception&) {
+    // What could be read is what the hint looks at.
+  }
+  const std::string hint = NotUtf8Hint(start_, ended_ && start_is_all_);
+  return "not UTF-8 at byte " + std::to_string(bom_ + offset) + (hint.empty() ? "" : " " + hint);
 }
 
 EncodingSink::EncodingSink(ByteSink& output, const TextEncoding& encoding) : output_(output), encoding_(encoding) {
   little_endian_ = encoding_.kind != Kind::kUtf16Be;
-  if (encoding_.kind == Kind::kLegacy) legacy_ = platform::OpenLegacyEncoder(encoding_.legacy);
+  if (encoding_.kind == Kind::kLegacy) legacy_ = std::make_unique<ExactEncoder>(encoding_.legacy);
 }
 
 EncodingSink::~EncodingSink() = default;
@@ -185,6 +222,7 @@ EncodingSink::~EncodingSink() = default;
 void EncodingSink::BeginInput(bool had_bom) {
   line_ = 1;
   column_ = 1;
+  after_cr_ = false;
   if (started_) return;
   started_ = true;
   if (encoding_.kind == Kind::kUtf16 || (had_bom && encoding_.IsUnicode())) {
@@ -221,7 +259,7 @@ void EncodingSink::Encode(std::u16string_view text) {
     return;
   }
   const std::size_t stop = legacy_->Feed(text, bytes_);
-  if (stop == platform::LegacyEncoder::kAllEncoded) {
+  if (stop == ExactEncoder::kAllEncoded) {
     Count(text);
     output_.Write(bytes_);
     return;
@@ -238,16 +276,25 @@ void EncodingSink::Encode(std::u16string_view text) {
 }
 
 void EncodingSink::Count(std::u16string_view text) {
-  // CR, LF and CR LF each end a line; a column is a character.
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char16_t unit = text[i];
-    if (unit == u'\n' || (unit == u'\r' && (i + 1 == text.size() || text[i + 1] != u'\n'))) {
-      ++line_;
-      column_ = 1;
-    } else if (unit != u'\r' && (unit < 0xDC00 || unit >= 0xE000)) {
-      ++column_;
-    }
+  // CR, LF and CR LF each end a line; a column is a character. A CR ends
+  // its line at once, and an LF right after it, in this piece or the next,
+  // ends no other. In loops without branches where they run over every
+  // character written.
+  if (text.empty()) return;
+  const char16_t* const units = text.data();
+  const std::size_t size = text.size();
+  std::size_t breaks = units[0] == u'\r' || (units[0] == u'\n' && !after_cr_);
+  for (std::size_t i = 1; i < size; ++i) {
+    breaks += (units[i] == u'\r') | ((units[i] == u'\n') & (units[i - 1] != u'\r'));
   }
+  const std::size_t line_start = AfterLastLineBreak(text);
+  std::size_t characters = 0;
+  for (std::size_t i = line_start; i < size; ++i) characters += (units[i] & 0xFC00) != 0xDC00;  // no low surrogate
+  // After an LF that ended no line (its CR came in the last piece) the
+  // column is still 1.
+  column_ = (breaks > 0 ? 1 : column_) + characters;
+  line_ += breaks;
+  after_cr_ = units[size - 1] == u'\r';
 }
 
 void EncodingSink::Flush() { output_.Flush(); }

@@ -27,6 +27,7 @@ namespace fanjian {
 
 class DoubleByteDecoder;
 class DoubleByteTables;
+class ExactEncoder;
 
 // An input that is not valid in its encoding, or an output character that
 // the output's encoding cannot hold. The message says which and where:
@@ -61,12 +62,15 @@ class DecodingSource : public ByteSource {
 
   // The message for UTF-8 that the stream converter found invalid at its
   // byte `offset`: "not UTF-8 at byte 5 (GB18030 or Big5? ...)", the
-  // offset counted from the input's start.
-  std::string NotUtf8Message(std::size_t offset) const;
+  // offset counted from the input's start, and the hint (encoding_hint.h)
+  // from the input's first 64 KiB, read on as far as they are there
+  // without waiting.
+  std::string NotUtf8Message(std::size_t offset);
 
  private:
   bool Decode(std::string_view bytes);
   bool Finish();
+  void KeepStart(std::string_view bytes);
   [[noreturn]] void ThrowInvalid(std::size_t offset) const;
 
   ByteSource& input_;
@@ -76,7 +80,8 @@ class DecodingSource : public ByteSource {
   bool ended_ = false;     // the input has given its last byte
   bool finished_ = false;  // and its decoder its last character
   std::size_t bom_ = 0;
-  std::string start_;          // the input's first bytes, for hints
+  std::string start_;          // the input's first bytes, for the hint
+  bool start_is_all_ = true;   // no byte read was left out of it
   std::string head_;           // bytes read while starting, not yet given
   std::vector<char> raw_;      // a piece of the input
   std::u16string wide_;        // a piece decoded
@@ -117,9 +122,10 @@ class EncodingSink : public ByteSink {
   std::u16string wide_;
   std::string bytes_;
   char16_t high_ = 0;  // a high surrogate whose low one comes next
-  std::unique_ptr<platform::LegacyEncoder> legacy_;
+  std::unique_ptr<ExactEncoder> legacy_;
   std::size_t line_ = 1;    // of the output of the current input
   std::size_t column_ = 1;  // in characters
+  bool after_cr_ = false;   // the last unit counted was a CR, which ended a line
 };
 
 }  // namespace fanjian

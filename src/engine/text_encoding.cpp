@@ -51,30 +51,6 @@ std::optional<TextEncoding> EncodingNamed(std::string_view name) {
   return std::nullopt;
 }
 
-std::string NotUtf8Hint(std::string_view start) {
-  // UTF-16 without a byte order mark: ASCII and most punctuation give a
-  // zero byte in every other place.
-  std::size_t zeros[2] = {0, 0};
-  for (std::size_t i = 0; i < start.size(); ++i) zeros[i % 2] += start[i] == '\0';
-  const std::size_t pairs = start.size() / 2;
-  if (pairs >= 2) {
-    if (zeros[1] * 4 >= pairs && zeros[0] * 8 < zeros[1]) return "(UTF-16LE? try -f utf-16le)";
-    if (zeros[0] * 4 >= pairs && zeros[1] * 8 < zeros[0]) return "(UTF-16BE? try -f utf-16be)";
-  }
-  // Big5's second bytes are 0x40 to 0x7E and 0xA1 to 0xFE: a lead byte with
-  // one of 0x80 to 0xA0 or 0x30 to 0x39 after it is GB 18030's alone.
-  for (std::size_t i = 0; i + 1 < start.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(start[i]);
-    if (byte < 0x81 || byte == 0xFF) continue;
-    const auto second = static_cast<unsigned char>(start[i + 1]);
-    if ((second >= 0x80 && second <= 0xA0) || (second >= 0x30 && second <= 0x39)) {
-      return "(GB18030? try -f gb18030)";
-    }
-    ++i;
-  }
-  return "(GB18030 or Big5? try -f gb18030 or -f big5)";
-}
-
 bool Utf16Decoder::Feed(std::string_view bytes, std::string& out) {
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t size = bytes.size();

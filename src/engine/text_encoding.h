@@ -35,11 +35,6 @@ std::optional<TextEncoding> EncodingNamed(std::string_view name);
 // The names that EncodingNamed takes, for the help and errors.
 inline constexpr char kEncodingNames[] = "UTF-8, UTF-16LE, UTF-16BE, UTF-16, GB18030, GBK, BIG5, BIG5-HKSCS";
 
-// What the bytes that begin an input seem to be where they are not UTF-8,
-// for the error message: "(GB18030 or Big5? try -f gb18030 or -f big5)",
-// or UTF-16 where zero bytes alternate with text. Never a reason to convert.
-std::string NotUtf8Hint(std::string_view start);
-
 // Decodes UTF-16 that may arrive in pieces to UTF-8, rejecting lone
 // surrogates.
 class Utf16Decoder {

@@ -2,8 +2,9 @@
 // converter reads and writes: ICU on Linux (posix/text_codec_icu.cpp),
 // Windows' code pages on Windows (windows/text_codec_win32.cpp). Both are
 // strict: a byte sequence that is not a character of the encoding, and a
-// character that the encoding cannot hold, are reported, never replaced.
-// Part of the platform seam.
+// character that the encoding cannot hold, are reported, never replaced or
+// skipped. A byte 0xFF is no character of GBK or Big5 on either. Part of the
+// platform seam.
 #pragma once
 
 #include <cstddef>

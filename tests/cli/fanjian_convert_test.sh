@@ -59,7 +59,8 @@ check "-o content" "干" "$(cat "$work/out.txt")"
 printf 'ok\xff' > "$work/bad.txt"
 err=$(convert --table "$work/table.txt" -o "$work/out.txt" "$work/a.txt" "$work/bad.txt" 2>&1); rc=$?
 check "invalid UTF-8 exit" 1 "$rc"
-check "invalid UTF-8 message" "fanjian-convert: $work/bad.txt: not UTF-8 at byte 2 (GB18030 or Big5? try -f gb18030 or -f big5)" "$err"
+# 0xFF is no character of GB 18030 or Big5 either: no hint.
+check "invalid UTF-8 message" "fanjian-convert: $work/bad.txt: not UTF-8 at byte 2" "$err"
 check "OUT kept after a failure" "干" "$(cat "$work/out.txt")"
 check "no temporary file left" "a.txt b.txt bad.txt bin out.txt table.txt" "$(cd "$work" && echo *)"
 err=$(convert --table "$work/table.txt" "$work/none.txt" 2>&1); rc=$?
@@ -222,23 +223,72 @@ out=$(econv -t utf-16 plain.txt | hex)
 check "marks: -t utf-16 always begins with one, little-endian" "fffe$(enc UTF-16LE $'间\n' | hex)" "$out"
 
 # What cannot be read or written is an error that says where, and OUT stays.
+# The hint names what decodes the input: GBK for GB 18030 where the system
+# has none (Wine).
+if [ -n "$wine" ] && ! $wine "${FANJIAN_TEST_HELPER:?}" code-page 54936; then
+  gb=GBK
+else
+  gb=GB18030
+fi
 printf 'kept' > enc-out.txt
 enc BIG5 '乾隆年間' > big5.txt
 enc GB18030 '頭髮' > gb.txt
 { printf 'ab'; enc UTF-16LE 'a' | head -c 1; } > odd-16.txt
 printf 'a\x81\x20b' > bad-big5.txt
 printf 'ok\n頭髮 乙' > head.txt
-while IFS='|' read -r what options file message; do
+enc UTF-16LE $'頭髮很長\n' > utf16le.txt
+# Characters that print as nothing or as a private glyph, as UTF-8 bytes.
+soft_hyphen=$(printf '\xc2\xad') zero_width=$(printf '\xe2\x80\x8b') private_use=$(printf '\xee\x80\x80')
+u_f8f8=$(printf '\xef\xa3\xb8') u_f8f5=$(printf '\xef\xa3\xb5')
+printf 'a%sb' "$soft_hyphen" > soft-hyphen.txt
+printf '乾%s隆' "$zero_width" > zero-width.txt
+printf 'a%s' "$u_f8f8" > f8f8.txt
+printf 'a%s' "$u_f8f5" > f8f5.txt
+printf 'a\xff\n' > ff.txt
+printf '\xa4\x40\xa4\xff' > lead-ff.txt
+{ head -c 65535 /dev/zero | tr '\0' a; printf '\r\n♁'; } > crlf-64k.txt
+printf '%s' "$private_use" > private-use.txt
+{ head -c 65533 /dev/zero | tr '\0' a; printf '\x81\x30\x81\x62'; } > gb-64k.txt
+{ head -c 65534 /dev/zero | tr '\0' a; printf '\x81\x20'; } > hkscs-64k.txt
+while IFS='|' read -r what needs options file message; do
+  if [ -n "$wine" ] && { [ "$needs" = hkscs ] || { [ "$needs" = gb18030 ] && [ "$gb" != GB18030 ]; }; }; then
+    continue  # the encodings table above has what Windows says
+  fi
   # shellcheck disable=SC2086
   err=$(econv $options -o enc-out.txt "$file" 2>&1); rc=$?
   check "errors: $what" "1 fanjian-convert: $file: $message kept" "$rc $err $(cat enc-out.txt)"
 done <<CASES
-Big5 without -f|plain.txt|big5.txt|not UTF-8 at byte 0 (GB18030 or Big5? try -f gb18030 or -f big5)
-GB18030 without -f||gb.txt|not UTF-8 at byte 1 (GB18030? try -f gb18030)
-not Big5|-f big5|bad-big5.txt|not BIG5 at byte 1
-UTF-16 of an odd length|-f utf-16le|odd-16.txt|not UTF-16LE at byte 2 (the input ends inside a character)
-a character Big5 cannot hold|-t big5|head.txt|cannot write 头 (U+5934) in BIG5: line 2, column 1 of the output
+Big5 without -f||plain.txt|big5.txt|not UTF-8 at byte 0 ($gb or Big5? try -f ${gb,,} or -f big5)
+GB18030 without -f|||gb.txt|not UTF-8 at byte 1 ($gb? try -f ${gb,,})
+UTF-16LE without its mark|||utf16le.txt|not UTF-8 at byte 1 (UTF-16LE? try -f utf-16le)
+not Big5||-f big5|bad-big5.txt|not BIG5 at byte 1
+0xFF is no Big5||-f big5|ff.txt|not BIG5 at byte 1
+0xFF is no GBK||-f gbk|ff.txt|not GBK at byte 1
+0xFF after a lead byte||-f big5|lead-ff.txt|not BIG5 at byte 2
+GB 18030 cut at the 64 KiB read|gb18030|-f gb18030|gb-64k.txt|not GB18030 at byte 65533
+Big5-HKSCS cut at the 64 KiB read|hkscs|-f big5-hkscs|hkscs-64k.txt|not BIG5-HKSCS at byte 65534
+UTF-16 of an odd length||-f utf-16le|odd-16.txt|not UTF-16LE at byte 2 (the input ends inside a character)
+a character Big5 cannot hold||-t big5|head.txt|cannot write 头 (U+5934) in BIG5: line 2, column 1 of the output
+a soft hyphen, which GBK cannot hold||-t gbk|soft-hyphen.txt|cannot write $soft_hyphen (U+00AD) in GBK: line 1, column 2 of the output
+a zero-width space, which Big5 cannot hold||-t big5|zero-width.txt|cannot write $zero_width (U+200B) in BIG5: line 1, column 2 of the output
+U+F8F8, which would be Big5's 0xFF||-t big5|f8f8.txt|cannot write $u_f8f8 (U+F8F8) in BIG5: line 1, column 2 of the output
+U+F8F5, which would be GBK's 0xFF||-t gbk|f8f5.txt|cannot write $u_f8f5 (U+F8F5) in GBK: line 1, column 2 of the output
+a private-use character that Big5-HKSCS has not|hkscs|-t big5-hkscs|private-use.txt|cannot write $private_use (U+E000) in BIG5-HKSCS: line 1, column 1 of the output
+a CR LF across the 64 KiB read is one line break||-t big5|crlf-64k.txt|cannot write ♁ (U+2641) in BIG5: line 2, column 1 of the output
 CASES
+# Each -f the hint names reads the input.
+for file in big5.txt gb.txt utf16le.txt; do
+  hint=$(econv "$file" 2>&1 > /dev/null)
+  for from in $(grep -o -- '-f [a-z0-9-]*' <<< "$hint" | cut -c4-); do
+    econv -f "$from" "$file" > /dev/null 2>&1; rc=$?
+    check "errors: -f $from, as the hint for $file says" 0 "$rc"
+  done
+done
+# What -t writes, -f reads back: the user-defined characters of Big5 and GBK.
+for encoding in big5 gbk; do
+  out=$(set -o pipefail; printf 'a%s\n' "$private_use" | econv -t "$encoding" | econv -f "$encoding" | hex); rc=$?
+  check "errors: U+E000 in $encoding reads back" "0 $(printf 'a%s\n' "$private_use" | hex)" "$rc $out"
+done
 
 # OUT's folder cannot take it: the message names OUT and its folder in
 # plain words, and nothing is made. Case: OUT, its folder, what is wrong.

@@ -202,6 +202,12 @@ TEST(EncodedStream, WhatCannotBeReadOrWrittenSaysWhere) {
       {"BIG5", "\xB0\xAE\xB0", "not BIG5 at byte 2 (the input ends inside a character)"},
       {"BIG5", "abcdefghij\xA4\x40\xA4\x7F" "abcdefgh", "not BIG5 at byte 12"},
       {"GBK", "a\xC7", "not GBK at byte 1 (the input ends inside a character)"},
+      // 0xFF is no character of GBK or Big5, on either build; after a lead
+      // byte, the lead is the error.
+      {"BIG5", "a\xFF\n", "not BIG5 at byte 1"},
+      {"GBK", "a\xFF\n", "not GBK at byte 1"},
+      {"BIG5", "\xA4\x40\xA4\xFF", "not BIG5 at byte 2"},
+      {"GBK", "abcdefghij\xC7\xAC\xFF", "not GBK at byte 12"},
       {"UTF-16LE", "a\0b"s, "not UTF-16LE at byte 2 (the input ends inside a character)"},
       {"UTF-16LE", "a\0\0\xDC"s, "not UTF-16LE at byte 2"},
       {"UTF-16LE", "\x3D\xD8" "a\0"s, "not UTF-16LE at byte 0"},
@@ -240,28 +246,165 @@ TEST(EncodedStream, WhatCannotBeReadOrWrittenSaysWhere) {
   } catch (const EncodingError& error) {
     EXPECT_STREQ(error.what(), "cannot write \U0001F600 (U+1F600) in BIG5: line 1, column 1 of the output");
   }
+  // A character that has no form but prints as nothing is no exception.
+  try {
+    EncodingSink gbk(output, Named("gbk"));
+    gbk.BeginInput(false);
+    gbk.Write("a\u00ADb");
+    ADD_FAILURE() << "no error";
+  } catch (const EncodingError& error) {
+    EXPECT_STREQ(error.what(), "cannot write \u00AD (U+00AD) in GBK: line 1, column 2 of the output");
+  }
 }
 
-TEST(EncodedStream, NotUtf8SaysWhereAndHints) {
+TEST(EncodedStream, TheLineOfAnErrorIsTheSameWhereverTheWritesEnd) {
+  // CR LF, CR and LF each end one line, also where a write ends between
+  // the CR and the LF; a column is a character, a surrogate pair too.
   const struct {
-    std::string bytes;
+    const char* encoding;
+    std::string text;
     const char* message;
   } cases[] = {
-      {"\xEF\xBB\xBF" "ab\xB0\xAE", "not UTF-8 at byte 5 (GB18030 or Big5? try -f gb18030 or -f big5)"},
-      {"\xC7\xAC\x94\x39", "not UTF-8 at byte 2 (GB18030? try -f gb18030)"},
-      {"a\0b\0c\0\x93\x95"s, "not UTF-8 at byte 6 (UTF-16LE? try -f utf-16le)"},
-      {"\0a\0b\0c\x95\x93"s, "not UTF-8 at byte 6 (UTF-16BE? try -f utf-16be)"},
+      {"BIG5", "ab\r\ncd\re\n\r\nf\r\r\ng\t乾乾头",
+       "cannot write 头 (U+5934) in BIG5: line 7, column 5 of the output"},
+      {"BIG5-HKSCS", "a\r\n\r\U00020547乾\U0001F600",
+       "cannot write \U0001F600 (U+1F600) in BIG5-HKSCS: line 3, column 3 of the output"},
   };
+  for (const auto& c : cases) {
+    if (!HostHas(Named(c.encoding))) continue;
+    for (std::size_t cut = 0; cut <= c.text.size(); ++cut) {
+      SCOPED_TRACE(std::string(c.encoding) + ", cut at " + std::to_string(cut));
+      Sink output;
+      EncodingSink sink(output, Named(c.encoding));
+      sink.BeginInput(false);
+      try {
+        sink.Write(std::string_view(c.text).substr(0, cut));
+        sink.Write(std::string_view(c.text).substr(cut));
+        ADD_FAILURE() << "no error";
+      } catch (const EncodingError& error) {
+        EXPECT_STREQ(error.what(), c.message);
+      }
+    }
+    Sink output;
+    EncodingSink sink(output, Named(c.encoding));
+    sink.BeginInput(false);
+    try {
+      for (char byte : c.text) sink.Write(std::string_view(&byte, 1));
+      ADD_FAILURE() << "no error";
+    } catch (const EncodingError& error) {
+      EXPECT_STREQ(error.what(), c.message);
+    }
+  }
+}
+
+// Where the input is read in 64 KiB pieces, as the converter reads a file,
+// a bad sequence just before, across and after the end of the first piece
+// is found at its own first byte. GB 18030 and Big5-HKSCS go through the
+// codec, GBK and Big5 through their tables and then the codec.
+TEST(EncodedStream, AnErrorIsFoundAtItsOwnByteWhereverTheReadsEnd) {
+  const struct {
+    const char* encoding;
+    std::string bad;  // the bytes of the error
+    const char* after;  // what the message says after the offset
+  } cases[] = {
+      {"GB18030", "\x81\x30\x81\x62", ""},  // a fourth byte that is none
+      {"GB18030", "\x81\x30\x20", ""},
+      {"GB18030", "\x81\x7F", ""},
+      {"GB18030", "\x80", ""},
+      {"GB18030", "\x81\x30\x81", " (the input ends inside a character)"},
+      {"BIG5-HKSCS", "\x81\x20", ""},
+      {"BIG5-HKSCS", "\xA4\x7F", ""},
+      {"BIG5-HKSCS", "\xFF", ""},
+      {"BIG5-HKSCS", "\xA4", " (the input ends inside a character)"},
+      {"BIG5", "\xA4\x7F", ""},
+      {"BIG5", "\xFF", ""},
+      {"GBK", "\x81\x7F", ""},
+      {"GBK", "\xFF", ""},
+  };
+  for (const auto& c : cases) {
+    const TextEncoding encoding = Named(c.encoding);
+    if (!HostHas(encoding)) continue;
+    for (const std::size_t at : {std::size_t{0}, std::size_t{3}, std::size_t{65532}, std::size_t{65533},
+                                 std::size_t{65534}, std::size_t{65535}, std::size_t{65536}}) {
+      const std::string text = std::string(at, 'a') + c.bad + (*c.after ? "" : "abc");
+      const std::string message = "not " + std::string(encoding.name) + " at byte " + std::to_string(at) + c.after;
+      for (const std::size_t piece : {std::size_t{1} << 16, std::size_t{65533}, std::size_t{7}}) {
+        SCOPED_TRACE(std::string(c.encoding) + " at " + std::to_string(at) + " in pieces of " + std::to_string(piece));
+        Source input(text, piece);
+        DecodingSource source(input, encoding);
+        try {
+          ReadAll(source);
+          ADD_FAILURE() << "no error";
+        } catch (const EncodingError& error) {
+          EXPECT_EQ(error.what(), message);
+        }
+      }
+    }
+  }
+}
+
+// The hint names only encodings in which the input decodes: each one it
+// names reads the input through -f, without an error. UTF-16 comes first
+// where zero bytes are, and where nothing else decodes.
+TEST(EncodedStream, NotUtf8SaysWhereAndHintsOnlyWhatDecodes) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::vector<std::size_t> waits;  // where the input has nothing more at once
+    const char* message;
+    const char* without_gb18030;  // where the host has no GB 18030 (Wine); nullptr: the same
+  } cases[] = {
+      {"UTF-16LE without a mark", "\x2D\x98\xEE\x9A\x88\x5F\x77\x95\n\0"s, {},  // 頭髮很長
+       "not UTF-8 at byte 1 (UTF-16LE? try -f utf-16le)", nullptr},
+      {"UTF-16BE without a mark", "\x98\x2D\x9A\xEE\x5F\x88\x95\x77\0\n"s, {},
+       "not UTF-8 at byte 0 (UTF-16BE? try -f utf-16be)", nullptr},
+      {"UTF-16LE, no zero byte", "\x2D\x98\xEE\x9A\x88\x5F\x77\x95", {},
+       "not UTF-8 at byte 1 (UTF-16LE? try -f utf-16le)", nullptr},
+      {"UTF-16LE with ASCII", "a\0b\0c\0\x93\x95"s, {}, "not UTF-8 at byte 6 (UTF-16LE? try -f utf-16le)", nullptr},
+      {"UTF-16BE with ASCII", "\0a\0b\0c\x95\x93"s, {}, "not UTF-8 at byte 6 (UTF-16BE? try -f utf-16be)", nullptr},
+      {"GBK", "\xEE\x5E\xF3\x8C\xBA\xDC\xE9\x4C\xA3\xAC\xC7\xAC\xC2\xA1\xC4\xEA\xE9\x67\n", {},
+       "not UTF-8 at byte 1 (GB18030? try -f gb18030)", "not UTF-8 at byte 1 (GBK? try -f gbk)"},
+      {"Big5", "\xC0\x59\xBE\x76\xAB\xDC\xAA\xF8\n", {},
+       "not UTF-8 at byte 0 (GB18030 or Big5? try -f gb18030 or -f big5)",
+       "not UTF-8 at byte 0 (GBK or Big5? try -f gbk or -f big5)"},
+      {"GB 18030's four-byte forms", "\x81\x30\x8B\x32\x94\x39\xFC\x36\n", {},
+       "not UTF-8 at byte 0 (GB18030? try -f gb18030)", "not UTF-8 at byte 0"},
+      {"GBK's 0x80", "\xC7\xAC\x80", {}, "not UTF-8 at byte 2 (GBK or Big5? try -f gbk or -f big5)", nullptr},
+      {"after a UTF-8 mark", "\xEF\xBB\xBF" "ab\xB0\xAE", {},
+       "not UTF-8 at byte 5 (GB18030 or Big5? try -f gb18030 or -f big5)",
+       "not UTF-8 at byte 5 (GBK or Big5? try -f gbk or -f big5)"},
+      {"junk", "\xDC\xDC\xFF\0"s, {}, "not UTF-8 at byte 1", nullptr},
+      {"0xFF", "ok\xFF", {}, "not UTF-8 at byte 2", nullptr},
+      {"ends inside a character", "ok\xB0", {}, "not UTF-8 at byte 2", nullptr},
+      {"the rest has not come yet", "ok\xB0\xAE", {3},
+       "not UTF-8 at byte 2 (GB18030 or Big5? try -f gb18030 or -f big5)",
+       "not UTF-8 at byte 2 (GBK or Big5? try -f gbk or -f big5)"},
+  };
+  const bool gb18030 = HostHas(Named("GB18030"));
   THashedStringList table;
   for (const auto& c : cases) {
-    Source input(c.bytes, 1 << 16);
-    DecodingSource source(input, std::nullopt);
-    Sink output;
-    try {
-      ConvertStream(source, table, output);
-      ADD_FAILURE() << "no error: " << c.message;
-    } catch (const InvalidUtf8Error& error) {
-      EXPECT_EQ(source.NotUtf8Message(error.Offset()), c.message);
+    SCOPED_TRACE(c.what);
+    const std::string expected = gb18030 || !c.without_gb18030 ? c.message : c.without_gb18030;
+    std::string message;
+    for (const std::size_t piece : {std::size_t{1} << 16, std::size_t{1}}) {
+      Source input(c.bytes, piece, c.waits);
+      DecodingSource source(input, std::nullopt);
+      Sink output;
+      try {
+        ConvertStream(source, table, output);
+        ADD_FAILURE() << "no error";
+      } catch (const InvalidUtf8Error& error) {
+        message = source.NotUtf8Message(error.Offset());
+        EXPECT_EQ(message, expected) << "in pieces of " << piece;
+      }
+    }
+    // Each "-f NAME" of the message reads the whole input.
+    for (std::size_t at = message.find("-f "); at != std::string::npos; at = message.find("-f ", at + 1)) {
+      const std::string name = message.substr(at + 3, message.find_first_of(" )", at + 3) - at - 3);
+      SCOPED_TRACE("-f " + name);
+      Source input(c.bytes, 1 << 16);
+      DecodingSource source(input, Named(name.c_str()));
+      EXPECT_NO_THROW(ReadAll(source));
     }
   }
 }

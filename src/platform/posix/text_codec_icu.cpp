@@ -1,5 +1,5 @@
-// The legacy encodings through ICU's converters, with the stop callbacks:
-// no fallback mappings, no substitutes.
+// The legacy encodings through ICU's converters, strict: no fallback
+// mappings, no substitutes, and nothing skipped.
 #include "platform/text_codec.h"
 
 #include <unicode/ucnv.h>
@@ -23,6 +23,12 @@ const char* ConverterName(LegacyEncoding encoding) {
   return "";
 }
 
+// Stops at every character that has no form. ICU's own stop callback lets
+// the default-ignorable ones (soft hyphen, zero-width space, variation
+// selectors...) pass as if written, and writes nothing for them.
+void StopAtEveryCharacter(const void*, UConverterFromUnicodeArgs*, const UChar*, int32_t, UChar32,
+                          UConverterCallbackReason, UErrorCode*) {}
+
 struct ConverterCloser {
   void operator()(UConverter* converter) const { ucnv_close(converter); }
 };
@@ -34,16 +40,32 @@ Converter OpenStrict(LegacyEncoding encoding) {
   if (U_FAILURE(status)) throw std::runtime_error(std::string("cannot open ICU's converter ") + ConverterName(encoding));
   ucnv_setFallback(converter.get(), false);
   ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-  ucnv_setFromUCallBack(converter.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+  ucnv_setFromUCallBack(converter.get(), StopAtEveryCharacter, nullptr, nullptr, nullptr, &status);
   if (U_FAILURE(status)) throw std::runtime_error("cannot set up ICU's converter");
   return converter;
 }
 
 class IcuDecoder : public LegacyDecoder {
  public:
-  explicit IcuDecoder(LegacyEncoding encoding) : converter_(OpenStrict(encoding)) {}
+  explicit IcuDecoder(LegacyEncoding encoding)
+      : converter_(OpenStrict(encoding)),
+        ff_is_none_(encoding == LegacyEncoding::kGbk || encoding == LegacyEncoding::kBig5) {}
 
-  bool Feed(std::string_view bytes, std::u16string& out) override { return Decode(bytes, false, out); }
+  bool Feed(std::string_view bytes, std::u16string& out) override {
+    // ICU's windows-936-2000 and windows-950-2000 come from Windows'
+    // best-fit tables, which read a byte 0xFF as U+F8F5 and U+F8F8. It is
+    // no character of GBK or Big5: not in the code pages' own tables, not
+    // in Windows' strict decoding (MB_ERR_INVALID_CHARS), nor in WHATWG's
+    // or iconv's. It can never be a second byte, so the first one in the
+    // input is the error, unless one comes before it.
+    const std::size_t ff = ff_is_none_ ? bytes.find('\xFF') : std::string_view::npos;
+    if (ff == std::string_view::npos) return Decode(bytes, false, out);
+    const std::size_t offset = consumed_ + ff;
+    if (!Decode(bytes.substr(0, ff + 1), false, out)) return false;
+    out.pop_back();  // the best-fit character ICU read it as
+    error_offset_ = offset;
+    return false;
+  }
   bool Finish(std::u16string& out) override { return Decode({}, true, out); }
   void Reset() override {
     ucnv_resetToUnicode(converter_.get());
@@ -66,18 +88,32 @@ class IcuDecoder : public LegacyDecoder {
       consumed_ += static_cast<std::size_t>(source - before);
       if (status == U_BUFFER_OVERFLOW_ERROR) continue;
       if (U_FAILURE(status)) {
-        char invalid[32];
-        int8_t length = sizeof invalid;
-        UErrorCode ignored = U_ZERO_ERROR;
-        ucnv_getInvalidChars(converter_.get(), invalid, &length, &ignored);
-        error_offset_ = consumed_ - static_cast<std::size_t>(length);
+        error_offset_ = consumed_ - HeldBack();
         return false;
       }
       return true;
     }
   }
 
+  // After an error, the bytes that ICU took but that come after the error:
+  // the bad sequence itself, and those it is to read again after it. A bad
+  // sequence stops before its first byte that may begin a character; where
+  // that byte came in an earlier piece, ICU keeps it to read again (GB
+  // 18030's 81 30 81 at the end of one piece and 62 in the next: the error
+  // is 81, and 30 81 are read again).
+  std::size_t HeldBack() const {
+    char invalid[32];
+    int8_t length = sizeof invalid;
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_getInvalidChars(converter_.get(), invalid, &length, &status);
+    UErrorCode pending_status = U_ZERO_ERROR;
+    const int32_t pending = ucnv_toUCountPending(converter_.get(), &pending_status);
+    const int32_t again = U_SUCCESS(pending_status) && pending > 0 ? pending : 0;
+    return static_cast<std::size_t>(length) + static_cast<std::size_t>(again);
+  }
+
   Converter converter_;
+  const bool ff_is_none_;
   std::size_t consumed_ = 0;
 };
 

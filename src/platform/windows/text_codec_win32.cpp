@@ -2,7 +2,9 @@
 // MB_ERR_INVALID_CHARS, WideCharToMultiByte without best-fit forms, and a
 // report of the default character where one was needed. The calls take
 // whole characters, so each piece is cut after its last whole character by
-// the encoding's byte structure.
+// the encoding's byte structure. MB_ERR_INVALID_CHARS refuses a single byte
+// that the code page's table gives as a private-use character, as 0xFF in
+// 936 and 950 (U+F8F5, U+F8F8), which the ICU side refuses too.
 #include "platform/text_codec.h"
 
 #include <windows.h>
