@@ -3,6 +3,7 @@
 #include "platform/errors.h"
 #include "platform/system_text.h"
 #include "platform/text_end.h"
+#include "platform/unchanged_read.h"
 #include "platform/windows/handle.h"
 #include "platform/windows/system_path.h"
 #include "platform/windows/wide_text.h"
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <new>
 #include <stdexcept>
 
 namespace fanjian::platform {
@@ -60,26 +60,32 @@ DWORD TargetAttributes(const Path& path) {
   return info.dwFileAttributes;
 }
 
-// How often a table that changes while it is read is read.
-constexpr int kReadAttempts = 5;
+// A file's stamp, to tell whether it changed: its size, the times of its
+// last write and of its last change of state, and which file it is.
+struct Stamp {
+  std::uint64_t size = 0;
+  std::int64_t written = 0;
+  std::int64_t changed = 0;
+  DWORD volume = 0;
+  std::uint64_t index = 0;
 
-std::uint64_t Ticks(const FILETIME& time) {
-  return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-}
+  bool operator==(const Stamp&) const = default;
+};
 
-// A file's stamp, to tell whether it changed: its size and last write time.
-bool SameStamp(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
-  return a.nFileSizeHigh == b.nFileSizeHigh && a.nFileSizeLow == b.nFileSizeLow &&
-         Ticks(a.ftLastWriteTime) == Ticks(b.ftLastWriteTime);
-}
-
-// True when the file was written so shortly before `started` that its
-// writer may not be done: a program that rewrites a file in place writes
-// it in pieces, and may be held up between them (file times also move in
-// ticks of the system clock).
-bool ChangedJustBefore(const BY_HANDLE_FILE_INFORMATION& info, const FILETIME& started) {
-  constexpr std::uint64_t kSettle = 1'000'000;  // 100 ms in units of 100 ns
-  return Ticks(info.ftLastWriteTime) + kSettle >= Ticks(started);
+// The stamp of an open file; false when the system cannot tell it.
+bool StampOf(HANDLE file, Stamp& stamp) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  FILE_BASIC_INFO times{};
+  if (!::GetFileInformationByHandle(file, &info) ||
+      !::GetFileInformationByHandleEx(file, FileBasicInfo, &times, sizeof times)) {
+    return false;
+  }
+  stamp.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  stamp.written = times.LastWriteTime.QuadPart;
+  stamp.changed = times.ChangeTime.QuadPart;
+  stamp.volume = info.dwVolumeSerialNumber;
+  stamp.index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  return true;
 }
 
 // The file's text from its start, up to where the text ends (ReadTextOf).
@@ -234,30 +240,20 @@ std::string ReadRegularFile(const Path& path) {
   if (!file.valid()) ThrowOpenError(path, SystemErrorText(::GetLastError()));
   // A pipe or a device would block or never end: only disk files are read.
   if (::GetFileType(file.get()) != FILE_TYPE_DISK) ThrowOpenError(path, "Not a regular file");
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!::GetFileInformationByHandle(file.get(), &info)) ThrowReadError(path, SystemErrorText(::GetLastError()));
+  Stamp stamp;
+  if (!StampOf(file.get(), stamp)) ThrowReadError(path, SystemErrorText(::GetLastError()));
 
   // A file that changes while it is read (rewritten in place by a program
-  // that shares it) is read again until a read sees it unchanged. One
-  // changed just before the read began may be half-written, its writer
-  // about to go on: it is read again after pauses, until it has been left
-  // alone for a moment.
-  for (int attempt = 1;; ++attempt) {
-    FILETIME started{};
-    ::GetSystemTimeAsFileTime(&started);
-    std::string text;
-    try {
-      text = ReadText(file.get(), path, (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
-    } catch (const std::bad_alloc&) {
-      ThrowReadError(path, "Out of memory");
-    }
-    BY_HANDLE_FILE_INFORMATION after{};
-    if (!::GetFileInformationByHandle(file.get(), &after)) ThrowReadError(path, SystemErrorText(::GetLastError()));
-    if (SameStamp(info, after) && !ChangedJustBefore(after, started)) return text;
-    if (attempt == kReadAttempts) ThrowReadError(path, "It kept changing while it was read");
-    info = after;
-    ::Sleep(static_cast<DWORD>(30 * attempt));
-  }
+  // that shares it) is read again until a read sees it unchanged.
+  return ReadUnchanged(
+      path, stamp,
+      [&] {
+        Stamp now;
+        if (!StampOf(file.get(), now)) ThrowReadError(path, SystemErrorText(::GetLastError()));
+        return now;
+      },
+      [&](const Stamp& now) { return ReadText(file.get(), path, now.size); },
+      [](int attempt) { ::Sleep(static_cast<DWORD>(30 * attempt)); });
 }
 
 }  // namespace fanjian::platform
