@@ -84,6 +84,15 @@ if [ -z "$wine" ]; then  # Wine would open a FIFO as a file, and block
 fi
 cp "$work/table.txt" "$work/bin/Big5_GB.txt"
 check "table next to the executable" "们" "$(printf '們' | convert_copy)"
+# The converter of the build tree, run from a checkout, finds the starter
+# table that the build placed where an install keeps its own
+# (<bin>/../share/fanjian/), with no table of the user's anywhere.
+# FANJIAN_STARTER_TABLE=1 says that this build made one.
+if [ -z "$wine" ] && [ "${FANJIAN_STARTER_TABLE:-0}" = 1 ]; then
+  mkdir -p "$work/home" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_DATA_DIRS"
+  out=$(printf '乾' | HOME=$work/home "$program" 2>&1); rc=$?
+  check "the build tree's converter finds the starter table" "0 干" "$rc $out"
+fi
 # The table is checked before any input is read: a missing table with a FIFO input never blocks.
 mkfifo "$work/input"
 err=$(timeout 10 $wine "$program" --table "$work/none" "$work/input" 2>&1); rc=$?
