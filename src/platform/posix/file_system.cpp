@@ -99,7 +99,9 @@ std::vector<std::string> DirectoryEntryNames(const Path& folder) {
   return names;
 }
 
-std::vector<std::string> ExpandFileArgument(const std::string& argument) { return {argument}; }
+std::vector<std::string> ExpandFileArgument(const std::string& argument, const std::optional<Path>&) {
+  return {argument};
+}
 
 Path ExecutablePath() {
   std::string buffer(4096, '\0');

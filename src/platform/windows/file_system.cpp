@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 namespace fanjian::platform {
@@ -104,6 +105,30 @@ std::string ReadText(HANDLE file, const Path& path, std::uint64_t size) {
 
 }  // namespace
 
+// The 128-bit file id (FileIdInfo, Windows 8 and later) comes first: Wine
+// gives the standard handles that it takes over from Unix only that, and no
+// volume (serial 0, taken as unknown). Then the volume serial number and
+// file index.
+bool SameDiskFile(HANDLE a, HANDLE b) {
+  if (::GetFileType(a) != FILE_TYPE_DISK || ::GetFileType(b) != FILE_TYPE_DISK) return false;
+  struct FileIdInfo {
+    ULONGLONG volume;
+    BYTE id[16];
+  };
+  constexpr auto kFileIdInfo = static_cast<FILE_INFO_BY_HANDLE_CLASS>(0x12);
+  FileIdInfo first_id{}, second_id{};
+  if (::GetFileInformationByHandleEx(a, kFileIdInfo, &first_id, sizeof first_id) &&
+      ::GetFileInformationByHandleEx(b, kFileIdInfo, &second_id, sizeof second_id)) {
+    const bool volumes_known = first_id.volume != 0 && second_id.volume != 0;
+    return (!volumes_known || first_id.volume == second_id.volume) &&
+           std::memcmp(first_id.id, second_id.id, sizeof first_id.id) == 0;
+  }
+  BY_HANDLE_FILE_INFORMATION first{}, second{};
+  if (!::GetFileInformationByHandle(a, &first) || !::GetFileInformationByHandle(b, &second)) return false;
+  return first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+         first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
+}
+
 std::string PathText(const Path& path) { return Utf8FromWide(path.native()); }
 
 Path PathFromText(const std::string& text) { return Path(WideFromUtf8(text)); }
@@ -158,7 +183,7 @@ std::vector<std::string> DirectoryEntryNames(const Path& folder) {
   return names;
 }
 
-std::vector<std::string> ExpandFileArgument(const std::string& argument) {
+std::vector<std::string> ExpandFileArgument(const std::string& argument, const std::optional<Path>& leave_out) {
   const std::size_t folder_end = argument.find_last_of(kPathSeparators) + 1;  // 0 without a folder part
   if (argument.find_first_of("*?", folder_end) == std::string::npos) return {argument};
   std::vector<std::wstring> names;
@@ -175,8 +200,19 @@ std::vector<std::string> ExpandFileArgument(const std::string& argument) {
     return ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
            CSTR_LESS_THAN;
   });
+  // The file to leave out, opened only to ask which file it is: a match is
+  // left out when it is that file, however either is spelt. Nothing is left
+  // out where it is not there yet.
+  Handle left_out(leave_out ? OpenToQuery(SystemPath(*leave_out).c_str()) : INVALID_HANDLE_VALUE);
   std::vector<std::string> files;
-  for (const std::wstring& name : names) files.push_back(argument.substr(0, folder_end) + Utf8FromWide(name));
+  for (const std::wstring& name : names) {
+    std::string file = argument.substr(0, folder_end) + Utf8FromWide(name);
+    if (left_out.valid()) {
+      Handle match(OpenToQuery(SystemPath(PathFromText(file)).c_str()));
+      if (match.valid() && SameDiskFile(left_out.get(), match.get())) continue;
+    }
+    files.push_back(std::move(file));
+  }
   return files;
 }
 
