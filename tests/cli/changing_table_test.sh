@@ -9,7 +9,9 @@ set -u
 program=${FANJIAN_CONVERT:?}
 wine=${FANJIAN_WINE:-}
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+writer=""
+# The writer goes with the test, however the test ends.
+trap '[ -n "$writer" ] && kill "$writer" 2> /dev/null; rm -rf "$work"' EXIT
 . "$(dirname "$0")/../support/shell_check.sh"
 cd "$work" || exit 1
 
@@ -55,7 +57,7 @@ for _ in $(seq 20); do
     *) outcomes="$outcomes [$out]" ;;
   esac
 done
-kill "$writer"; wait "$writer" 2> /dev/null
+kill "$writer"; wait "$writer" 2> /dev/null; writer=""
 check "a table that changes while it is read: whole or reported" "" "$(tr ' ' '\n' <<< "$outcomes" | grep -v '^whole$\|^changing$\|^$')"
 echo "runs:$outcomes"
 
