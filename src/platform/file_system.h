@@ -9,6 +9,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,10 +50,13 @@ std::vector<std::string> DirectoryEntryNames(const Path& folder);
 // The files that a command-line argument names. Windows leaves wildcards to
 // the program: there an argument with '*' or '?' in its last part gives the
 // files (not folders) that match it, in name order (letter case ignored),
-// each with the argument's folder part; none when nothing matches. Every
-// other argument, and every argument on POSIX (whose shell expands them),
-// names itself.
-std::vector<std::string> ExpandFileArgument(const std::string& argument);
+// each with the argument's folder part; none when nothing matches. The
+// matches leave out `leave_out` (the file that the program writes), found
+// as the same file however it is named, as cmd's copy leaves out its
+// destination. Every other argument, and every argument on POSIX (whose
+// shell expands them), names itself.
+std::vector<std::string> ExpandFileArgument(const std::string& argument,
+                                            const std::optional<Path>& leave_out = std::nullopt);
 
 // The real path of the running executable, links resolved, and its folder
 // with a trailing separator. Throw std::runtime_error when it cannot be found.

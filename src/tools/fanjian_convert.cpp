@@ -87,10 +87,14 @@ int Convert(const Options& options, const platform::ClosedStandardStreams& close
               << "\n";
     return 2;
   }
+  // A wildcard's matches leave out OUT, which would otherwise be read as
+  // the output of the run before; named on its own, it is converted in place.
+  std::optional<platform::Path> output_file;
+  if (options.output && *options.output != "-") output_file = platform::PathFromText(*options.output);
   std::vector<std::string> inputs;
   for (const std::string& argument : options.inputs) {
     const std::vector<std::string> files = argument == "-" ? std::vector<std::string>{argument}
-                                                           : platform::ExpandFileArgument(argument);
+                                                           : platform::ExpandFileArgument(argument, output_file);
     if (files.empty()) throw std::runtime_error(argument + ": no file matches");
     inputs.insert(inputs.end(), files.begin(), files.end());
   }

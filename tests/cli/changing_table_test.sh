@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# A table rewritten in place while the converter reads it: each run gives the
-# last entry of one whole table, or says that the table keeps changing; a
-# half-written table is never used. Runs alone (RUN_SERIAL), since a loaded
-# machine can hold the writer up between its pieces for longer than the
-# converter waits for a table to be left alone.
+# When the converter takes what it read of a table: a table rewritten in
+# place while it is read is read again, and each run gives the entries of one
+# whole table or says that the table keeps changing; a table dated ahead of
+# the clock is read at once. Runs alone (RUN_SERIAL), since a loaded machine
+# can hold the writer up between its two writes for longer than a whole read.
 # FANJIAN_CONVERT is the binary; FANJIAN_WINE runs a Windows one.
 set -u
 program=${FANJIAN_CONVERT:?}
 wine=${FANJIAN_WINE:-}
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+writer=""
+# The writer goes with the test, however the test ends.
+trap '[ -n "$writer" ] && kill "$writer" 2> /dev/null; rm -rf "$work"' EXIT
 . "$(dirname "$0")/../support/shell_check.sh"
 cd "$work" || exit 1
 
@@ -26,27 +28,50 @@ fi
 gbk() { printf '%s' "$1" | iconv -f UTF-8 -t GBK; }
 
 # A table rewritten in place while it is read is read again, and never used
-# half-read: each run gives the last entry of one whole table, or says the
-# table keeps changing.
-for value in 甲 乙; do
-  { for i in $(seq 30000); do printf 'K%d=V\r\n' "$i"; done; gbk "乾=$value"; printf '\r\n'; } > "changing-$value.txt"
-done
-cp changing-甲.txt changing.txt
-(while :; do cat changing-甲.txt > changing.txt; cat changing-乙.txt > changing.txt; done) & writer=$!
+# half-read: its first and last entries are rewritten in turn, each pair at
+# once, so that a read across two rewrites gives a first and a last entry
+# that no whole table had. Each run gives both entries of one whole table,
+# or says the table keeps changing.
+{ gbk '乾=甲'; printf '\r\n'; for i in $(seq 30000); do printf 'K%d=V\r\n' "$i"; done; gbk '坤=甲'; printf '\r\n'; } > changing.txt
+size=$(stat -c %s changing.txt)
+# The writer stops only after a whole pair, when it is asked to (TERM).
+perl -e '
+  my ($path, $first, $last, @values) = @ARGV;
+  open(my $table, "+<:raw", $path) or die "$path: $!\n";
+  my $stop = 0;
+  $SIG{TERM} = sub { $stop = 1 };
+  until ($stop) {
+    for my $value (@values) {
+      for my $offset ($first, $last) {
+        sysseek($table, $offset, 0) and syswrite($table, $value) == length $value or die "$path: $!\n";
+      }
+    }
+  }' changing.txt 3 $((size - 4)) "$(gbk 乙)" "$(gbk 甲)" & writer=$!
 changing_message="fanjian-convert: Cannot read file \"$(shown_folder "$work/")changing.txt\". It kept changing while it was read"
 outcomes=""
 for _ in $(seq 20); do
-  out=$(printf '乾' | "$convert" --table changing.txt 2>&1)
+  out=$(printf '乾坤' | "$convert" --table changing.txt 2>&1)
   case "$out" in
-    甲|乙) outcomes="$outcomes whole" ;;
+    甲甲|乙乙) outcomes="$outcomes whole" ;;
     "$changing_message") outcomes="$outcomes changing" ;;
     *) outcomes="$outcomes [$out]" ;;
   esac
 done
-kill "$writer"; wait "$writer" 2> /dev/null
+kill "$writer"; wait "$writer" 2> /dev/null; writer=""
 check "a table that changes while it is read: whole or reported" "" "$(tr ' ' '\n' <<< "$outcomes" | grep -v '^whole$\|^changing$\|^$')"
+echo "runs:$outcomes"
 
-out=$(printf '乾' | "$convert" --table changing.txt 2>&1)
-check "a table that has stopped changing" yes "$(case "$out" in 甲|乙) echo yes ;; *) echo "$out" ;; esac)"
+out=$(printf '乾坤' | "$convert" --table changing.txt 2>&1)
+check "a table that has stopped changing" yes "$(case "$out" in 甲甲|乙乙) echo yes ;; *) echo "$out" ;; esac)"
+
+# A table dated ahead of the clock (unpacked from a zip made in another time
+# zone, copied from a file server whose clock is ahead, touched) is read at
+# once, however far ahead.
+{ gbk '乾=干'; printf '\r\n'; } > future.txt
+for ahead in '+2 seconds' '+1 hour' '2100-01-01 00:00:00 UTC'; do
+  touch -d "$ahead" future.txt
+  out=$(printf '乾' | timeout 20 "$convert" --table future.txt 2>&1); rc=$?
+  check "a table dated $ahead" "0 干" "$rc $out"
+done
 
 finish

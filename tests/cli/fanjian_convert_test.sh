@@ -85,6 +85,15 @@ if [ -z "$wine" ]; then  # Wine would open a FIFO as a file, and block
 fi
 cp "$work/table.txt" "$work/bin/Big5_GB.txt"
 check "table next to the executable" "们" "$(printf '們' | convert_copy)"
+# The converter of the build tree, run from a checkout, finds the starter
+# table that the build placed where an install keeps its own
+# (<bin>/../share/fanjian/), with no table of the user's anywhere.
+# FANJIAN_STARTER_TABLE=1 says that this build made one.
+if [ -z "$wine" ] && [ "${FANJIAN_STARTER_TABLE:-0}" = 1 ]; then
+  mkdir -p "$work/home" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_DATA_DIRS"
+  out=$(printf '乾' | HOME=$work/home "$program" 2>&1); rc=$?
+  check "the build tree's converter finds the starter table" "0 干" "$rc $out"
+fi
 # The table is checked before any input is read: a missing table with a FIFO input never blocks.
 mkfifo "$work/input"
 err=$(timeout 10 $wine "$program" --table "$work/none" "$work/input" 2>&1); rc=$?
@@ -101,6 +110,37 @@ out=$(printf '乾間們年隆' | convert --table "$work/mixed.txt"); rc=$?
 if [ -n "$wine" ]; then undecodable="?"; else undecodable=$'\uFFFD'; fi
 check "table with every line break, stray lead bytes and a zero byte" "干间${undecodable}们年龙" "$out"
 check "table with every line break exit" 0 "$rc"
+
+# A table of one entry and then 64 MiB of zeros is read to its first zero
+# byte and no further. Linux counts what a process reads (rchar of
+# /proc/PID/io; the Windows program's own reads under Wine too, where Windows'
+# counters stay at zero): a converter that has converted a line of its input
+# and waits for the next has read the table, and runs with this table and
+# with the entry alone differ by far less than the zeros. Small beside the
+# free space of any disk; the count, not the size, tells.
+# Prints the count, or what the converter said instead of converting.
+bytes_read_with_table() {
+  local input=$work/read-count-input output=$work/read-count-output pid count=
+  rm -f "$input"; mkfifo "$input"
+  $wine "$program" --table "$1" < "$input" > "$output" 2>&1 & pid=$!
+  exec 4> "$input"
+  printf '乾\n' >&4
+  for _ in $(seq 300); do [ -s "$output" ] && break; sleep 0.1; done
+  [ "$(cat "$output")" = 干 ] && count=$(awk '/^rchar:/ { print $2 }' "/proc/$pid/io")
+  exec 4>&-
+  wait "$pid"
+  printf '%s\n' "${count:-converted: $(cat "$output")}"
+}
+gbk '乾=干' > "$work/entry.txt"
+cp "$work/entry.txt" "$work/zeros.txt"; truncate -s 64M "$work/zeros.txt"
+entry_read=$(bytes_read_with_table "$work/entry.txt") zeros_read=$(bytes_read_with_table "$work/zeros.txt")
+if [[ $entry_read =~ ^[0-9]+$ && $zeros_read =~ ^[0-9]+$ ]]; then
+  check "a table of one entry and 64 MiB of zeros is read to its zero byte" yes \
+    "$([ $((zeros_read - entry_read)) -lt $((16 << 20)) ] && echo yes || echo "$((zeros_read - entry_read)) more bytes read")"
+else
+  check "a table of one entry and 64 MiB of zeros is read to its zero byte" "numbers" "$entry_read / $zeros_read"
+fi
+rm -f "$work/entry.txt" "$work/zeros.txt" "$work/read-count-input" "$work/read-count-output"
 # A lead byte in a value followed by a byte that cannot end a GBK character:
 # the lead byte decodes as above, and that byte is kept, decoded on its own.
 # Case: the value's bytes (printf), what follows the lead byte's character.

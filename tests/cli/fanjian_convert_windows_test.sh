@@ -94,6 +94,26 @@ CASES
 err=$(convert "$(shown "$work/glob")\\*.none" 2>&1); rc=$?
 check "wildcards: no match is an error naming the pattern" "1 fanjian-convert: $(shown "$work/glob")\\*.none: no file matches" "$rc $err"
 
+# A wildcard's matches leave out OUT, found as the same file however it is
+# spelt, as cmd's copy *.txt all.txt does: every run gives the same bytes
+# instead of reading the run before. Named on its own, OUT is converted in
+# place.
+mkdir "$work/merge"
+printf '乾' > "$work/merge/a.txt"; printf 'x乾' > "$work/merge/b.txt"
+while IFS='|' read -r what out; do
+  err=$(cd "$work/merge" && convert -o "$out" '*.txt' 2>&1); rc=$?
+  check "wildcards leave out OUT: $what" "0 干x干" "$rc $err$(cat "$work/merge"/[Aa][Ll][Ll].[Tt][Xx][Tt])"
+done <<CASES
+the first run, before OUT is there|all.txt
+the second run|all.txt
+OUT in other letters|ALL.TXT
+OUT by its full path|$(shown "$work/merge")\\all.txt
+OUT through ..|..\\merge\\all.txt
+CASES
+rm "$work/merge"/[Aa][Ll][Ll].[Tt][Xx][Tt]; printf '乾y乾' > "$work/merge/all.txt"
+err=$(cd "$work/merge" && convert -o all.txt all.txt 2>&1); rc=$?
+check "OUT named as an input is converted in place" "0 干y干" "$rc $err$(cat "$work/merge/all.txt")"
+
 # A read-only OUT is refused before anything is written, as Windows' own
 # copy refuses it, and stays as it was.
 printf 'old' > "$work/ro.txt"; chmod a-w "$work/ro.txt"

@@ -1,12 +1,14 @@
 // Where a table's text ends, and reading it from disk: to the first zero
 // byte (a zero code unit after a UTF-16 byte-order mark), however large the
-// file, in memory that follows the text and not the file's size.
+// file, in reads and memory that follow the text and not the file's size.
 #include "platform/file_system.h"
 #include "platform/text_end.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -51,19 +53,62 @@ INSTANTIATE_TEST_SUITE_P(
                       TextEndCase{"FF then zero is no mark", "\xFF\0"sv, 0, 1}),
     [](const ::testing::TestParamInfo<TextEndCase>& info) { return "Case" + std::to_string(info.index); });
 
-// A file of `size` bytes that begins with `text` (zeros after it, sparse
-// where the file system allows).
-std::string SparseFile(const TempDir& dir, const std::string& name, std::string_view text, std::uintmax_t size) {
-  const std::string path = dir.Write(name, text);
-  std::filesystem::resize_file(std::filesystem::u8path(path), size);
-  return path;
+// A file that says it holds 1 TiB, one entry and then zeros, read through
+// ReadTextOf: the reads stop after the block that holds the first zero, and
+// the buffer never grows towards the size. No disk holds that file, so the
+// reader hands out its bytes itself and fails the test at a read far past
+// the entry.
+TEST(ReadTextOf, StopsAtTheFirstZeroByteOfATerabyte) {
+  constexpr std::size_t kSize = std::size_t{1} << 40;
+  constexpr std::string_view kEntry = "x=1\r\n";
+  std::size_t handed_out = 0;
+  const std::string text = platform::ReadTextOf(kSize, [&](char* into, std::size_t count, std::size_t offset) {
+    if (offset > (std::size_t{16} << 20)) {
+      ADD_FAILURE() << "read at byte " << offset << ", past the first zero at byte " << kEntry.size();
+      return std::size_t{0};
+    }
+    const std::size_t got = std::min(count, kSize - offset);
+    std::fill_n(into, got, '\0');
+    if (offset < kEntry.size()) kEntry.substr(offset).copy(into, got);
+    handed_out += got;
+    return got;
+  });
+  EXPECT_EQ(text, kEntry);
+  EXPECT_LE(handed_out, std::size_t{1} << 20);
 }
 
-TEST(ReadRegularFile, StopsAtTheFirstZeroByteOfAHugeFile) {
+#ifndef _WIN32
+// The bytes that this process has read so far, as Linux counts them (rchar).
+std::uint64_t BytesReadSoFar() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  std::uint64_t value = 0;
+  while (io >> key >> value) {
+    if (key == "rchar:") return value;
+  }
+  ADD_FAILURE() << "no rchar in /proc/self/io";
+  return 0;
+}
+#endif
+
+// A real file of 64 MiB that is one entry and then zeros: its text is the
+// entry, read to the first zero byte and no further. The size stays far
+// below the free space of a small disk (where sparse files are missing, or
+// Wine refuses a file larger than the free space); what proves the point is
+// the count of bytes read, which does not depend on the size. Windows keeps
+// no such count under Wine: there the converter's shell test counts its
+// reads from outside.
+TEST(ReadRegularFile, StopsAtTheFirstZeroByteOfALargeFile) {
   TempDir dir;
-  // 64 GB that are one line and then zeros: read in a moment, in little memory.
-  const std::string path = SparseFile(dir, "huge.txt", "x=1\r\n", std::uintmax_t{64} << 30);
+  const std::string path = dir.Write("zeros.txt", "x=1\r\n");
+  std::filesystem::resize_file(std::filesystem::u8path(path), std::uintmax_t{64} << 20);
+#ifndef _WIN32
+  const std::uint64_t before = BytesReadSoFar();
+#endif
   EXPECT_EQ(platform::ReadRegularFile(platform::PathFromText(path)), "x=1\r\n");
+#ifndef _WIN32
+  EXPECT_LT(BytesReadSoFar() - before, std::uint64_t{4} << 20) << "bytes read of a 64 MiB file whose text is 5 bytes";
+#endif
 }
 
 TEST(ReadRegularFile, KeepsAUtf16TableToItsZeroUnit) {

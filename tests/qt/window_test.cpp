@@ -4,6 +4,7 @@
 #include "qt/application.h"
 #include "window_fixture.h"
 
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -13,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace fanjian::testing {
@@ -202,6 +204,30 @@ class WindowTest : public QObject {
     QCOMPARE(::unlink(fifo.c_str()), 0);
     f.writeTable(QStringLiteral("乾=干\r\n"));
     f.press(Qt::Key_T, Qt::ControlModifier);
+    QCOMPARE(f.memo().text(), QStringLiteral("干"));
+  }
+
+  // A table dated ahead of the clock (unpacked in another time zone, from a
+  // file server whose clock is ahead, touched) is read at once, without a box.
+  void aTableDatedInTheFutureConverts_data() {
+    QTest::addColumn<qint64>("seconds_ahead");
+    QTest::newRow("two seconds") << qint64{2};
+    QTest::newRow("an hour") << qint64{3600};
+    constexpr qint64 k2100 = 4'102'444'800;  // 2100-01-01 00:00 UTC
+    QTest::newRow("the year 2100") << k2100 - QDateTime::currentSecsSinceEpoch();
+  }
+
+  void aTableDatedInTheFutureConverts() {
+    QFETCH(qint64, seconds_ahead);
+    FormFixture f;
+    f.writeTable(QStringLiteral("乾=干\r\n"));
+    const std::string table = f.directory() + "Big5_GB.txt";
+    const timespec times[2] = {{static_cast<time_t>(QDateTime::currentSecsSinceEpoch() + seconds_ahead), 0},
+                               {static_cast<time_t>(QDateTime::currentSecsSinceEpoch() + seconds_ahead), 0}};
+    QCOMPARE(::utimensat(AT_FDCWD, table.c_str(), times, 0), 0);
+    f.memo().setPlainText(QStringLiteral("乾"));
+    const SeenBox box = MeetMessageBox([&] { f.press(Qt::Key_T, Qt::ControlModifier); });
+    QCOMPARE(box.text, QString());
     QCOMPARE(f.memo().text(), QStringLiteral("干"));
   }
 

@@ -194,6 +194,12 @@ check "first table" "干坤" "$(copy_text)"
 table '乾=干' '坤=K'
 xdotool key --clearmodifiers ctrl+t
 check "the edited table" "干K" "$(copy_text)"
+# A table dated ahead of the clock (unpacked in another time zone) is read at once.
+paste_text '乾坤'
+table '乾=干' '坤=F'
+touch -d '+1 hour' "$work/bin/Big5_GB.txt"
+xdotool key --clearmodifiers ctrl+t
+check "a table dated an hour ahead" "干F" "$(copy_text)"
 
 # Every key-down counts, auto-repeat included: held for a second, Ctrl+T
 # doubles the text many times over.

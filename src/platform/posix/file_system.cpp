@@ -5,6 +5,7 @@
 #include "platform/posix/error_text.h"
 #include "platform/posix/file_descriptor.h"
 #include "platform/text_end.h"
+#include "platform/unchanged_read.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -18,7 +19,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <stdexcept>
 
 namespace fanjian::platform {
@@ -28,26 +28,23 @@ struct DirCloser {
   void operator()(DIR* dir) const { ::closedir(dir); }
 };
 
-// How often a table that changes while it is read is read.
-constexpr int kReadAttempts = 5;
-
 // A file's stamp, to tell whether it changed: its size, the times of its
-// last change of content and of state.
-bool SameStamp(const struct stat& a, const struct stat& b) {
-  return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
-         a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
-}
+// last change of content and of state, and which file it is.
+struct Stamp {
+  off_t size;
+  timespec modified;
+  timespec changed;
+  dev_t device;
+  ino_t inode;
 
-// True when the file was changed so shortly before `started` that its
-// writer may not be done: a program that rewrites a file in place writes
-// it in pieces, and may be held up between them (file times also move in
-// ticks of a few milliseconds, so a change within one is unseen).
-bool ChangedJustBefore(const struct stat& info, const timespec& started) {
-  constexpr long long kSettleNanoseconds = 100'000'000;
-  const long long changed = static_cast<long long>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
-  const long long start = static_cast<long long>(started.tv_sec) * 1'000'000'000 + started.tv_nsec;
-  return changed >= start - kSettleNanoseconds;
-}
+  explicit Stamp(const struct stat& info)
+      : size(info.st_size), modified(info.st_mtim), changed(info.st_ctim), device(info.st_dev), inode(info.st_ino) {}
+  bool operator==(const Stamp& other) const {
+    return size == other.size && modified.tv_sec == other.modified.tv_sec &&
+           modified.tv_nsec == other.modified.tv_nsec && changed.tv_sec == other.changed.tv_sec &&
+           changed.tv_nsec == other.changed.tv_nsec && device == other.device && inode == other.inode;
+  }
+};
 
 // The file's text from its start, up to where the text ends (ReadTextOf).
 std::string ReadText(int fd, const Path& path, off_t size) {
@@ -102,7 +99,9 @@ std::vector<std::string> DirectoryEntryNames(const Path& folder) {
   return names;
 }
 
-std::vector<std::string> ExpandFileArgument(const std::string& argument) { return {argument}; }
+std::vector<std::string> ExpandFileArgument(const std::string& argument, const std::optional<Path>&) {
+  return {argument};
+}
 
 Path ExecutablePath() {
   std::string buffer(4096, '\0');
@@ -196,26 +195,19 @@ std::string ReadRegularFile(const Path& path) {
   if (!S_ISREG(info.st_mode)) ThrowOpenError(path, "Not a regular file");
 
   // A file that changes while it is read (rewritten in place) is read
-  // again until a read sees it unchanged. One changed just before the read
-  // began may be half-written, its writer about to go on: it is read again
-  // after pauses, until it has been left alone for a moment.
-  for (int attempt = 1;; ++attempt) {
-    timespec started {};
-    ::clock_gettime(CLOCK_REALTIME, &started);
-    std::string text;
-    try {
-      text = ReadText(file.get(), path, info.st_size);
-    } catch (const std::bad_alloc&) {
-      ThrowReadError(path, "Out of memory");
-    }
-    struct stat after {};
-    if (::fstat(file.get(), &after) != 0) ThrowReadError(path, ErrorText(errno));
-    if (SameStamp(info, after) && !ChangedJustBefore(after, started)) return text;
-    if (attempt == kReadAttempts) ThrowReadError(path, "It kept changing while it was read");
-    info = after;
-    const timespec pause{0, 30'000'000L * attempt};
-    ::nanosleep(&pause, nullptr);
-  }
+  // again until a read sees it unchanged.
+  return ReadUnchanged(
+      path, Stamp(info),
+      [&] {
+        struct stat now {};
+        if (::fstat(file.get(), &now) != 0) ThrowReadError(path, ErrorText(errno));
+        return Stamp(now);
+      },
+      [&](const Stamp& stamp) { return ReadText(file.get(), path, stamp.size); },
+      [](int attempt) {
+        const timespec pause{0, 30'000'000L * attempt};
+        ::nanosleep(&pause, nullptr);
+      });
 }
 
 }  // namespace fanjian::platform

@@ -3,6 +3,7 @@
 #include "platform/errors.h"
 #include "platform/system_text.h"
 #include "platform/text_end.h"
+#include "platform/unchanged_read.h"
 #include "platform/windows/handle.h"
 #include "platform/windows/system_path.h"
 #include "platform/windows/wide_text.h"
@@ -11,7 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <new>
+#include <cstring>
 #include <stdexcept>
 
 namespace fanjian::platform {
@@ -60,26 +61,32 @@ DWORD TargetAttributes(const Path& path) {
   return info.dwFileAttributes;
 }
 
-// How often a table that changes while it is read is read.
-constexpr int kReadAttempts = 5;
+// A file's stamp, to tell whether it changed: its size, the times of its
+// last write and of its last change of state, and which file it is.
+struct Stamp {
+  std::uint64_t size = 0;
+  std::int64_t written = 0;
+  std::int64_t changed = 0;
+  DWORD volume = 0;
+  std::uint64_t index = 0;
 
-std::uint64_t Ticks(const FILETIME& time) {
-  return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-}
+  bool operator==(const Stamp&) const = default;
+};
 
-// A file's stamp, to tell whether it changed: its size and last write time.
-bool SameStamp(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
-  return a.nFileSizeHigh == b.nFileSizeHigh && a.nFileSizeLow == b.nFileSizeLow &&
-         Ticks(a.ftLastWriteTime) == Ticks(b.ftLastWriteTime);
-}
-
-// True when the file was written so shortly before `started` that its
-// writer may not be done: a program that rewrites a file in place writes
-// it in pieces, and may be held up between them (file times also move in
-// ticks of the system clock).
-bool ChangedJustBefore(const BY_HANDLE_FILE_INFORMATION& info, const FILETIME& started) {
-  constexpr std::uint64_t kSettle = 1'000'000;  // 100 ms in units of 100 ns
-  return Ticks(info.ftLastWriteTime) + kSettle >= Ticks(started);
+// The stamp of an open file; false when the system cannot tell it.
+bool StampOf(HANDLE file, Stamp& stamp) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  FILE_BASIC_INFO times{};
+  if (!::GetFileInformationByHandle(file, &info) ||
+      !::GetFileInformationByHandleEx(file, FileBasicInfo, &times, sizeof times)) {
+    return false;
+  }
+  stamp.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  stamp.written = times.LastWriteTime.QuadPart;
+  stamp.changed = times.ChangeTime.QuadPart;
+  stamp.volume = info.dwVolumeSerialNumber;
+  stamp.index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  return true;
 }
 
 // The file's text from its start, up to where the text ends (ReadTextOf).
@@ -97,6 +104,30 @@ std::string ReadText(HANDLE file, const Path& path, std::uint64_t size) {
 }
 
 }  // namespace
+
+// The 128-bit file id (FileIdInfo, Windows 8 and later) comes first: Wine
+// gives the standard handles that it takes over from Unix only that, and no
+// volume (serial 0, taken as unknown). Then the volume serial number and
+// file index.
+bool SameDiskFile(HANDLE a, HANDLE b) {
+  if (::GetFileType(a) != FILE_TYPE_DISK || ::GetFileType(b) != FILE_TYPE_DISK) return false;
+  struct FileIdInfo {
+    ULONGLONG volume;
+    BYTE id[16];
+  };
+  constexpr auto kFileIdInfo = static_cast<FILE_INFO_BY_HANDLE_CLASS>(0x12);
+  FileIdInfo first_id{}, second_id{};
+  if (::GetFileInformationByHandleEx(a, kFileIdInfo, &first_id, sizeof first_id) &&
+      ::GetFileInformationByHandleEx(b, kFileIdInfo, &second_id, sizeof second_id)) {
+    const bool volumes_known = first_id.volume != 0 && second_id.volume != 0;
+    return (!volumes_known || first_id.volume == second_id.volume) &&
+           std::memcmp(first_id.id, second_id.id, sizeof first_id.id) == 0;
+  }
+  BY_HANDLE_FILE_INFORMATION first{}, second{};
+  if (!::GetFileInformationByHandle(a, &first) || !::GetFileInformationByHandle(b, &second)) return false;
+  return first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+         first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
+}
 
 std::string PathText(const Path& path) { return Utf8FromWide(path.native()); }
 
@@ -152,7 +183,7 @@ std::vector<std::string> DirectoryEntryNames(const Path& folder) {
   return names;
 }
 
-std::vector<std::string> ExpandFileArgument(const std::string& argument) {
+std::vector<std::string> ExpandFileArgument(const std::string& argument, const std::optional<Path>& leave_out) {
   const std::size_t folder_end = argument.find_last_of(kPathSeparators) + 1;  // 0 without a folder part
   if (argument.find_first_of("*?", folder_end) == std::string::npos) return {argument};
   std::vector<std::wstring> names;
@@ -169,8 +200,19 @@ std::vector<std::string> ExpandFileArgument(const std::string& argument) {
     return ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
            CSTR_LESS_THAN;
   });
+  // The file to leave out, opened only to ask which file it is: a match is
+  // left out when it is that file, however either is spelt. Nothing is left
+  // out where it is not there yet.
+  Handle left_out(leave_out ? OpenToQuery(SystemPath(*leave_out).c_str()) : INVALID_HANDLE_VALUE);
   std::vector<std::string> files;
-  for (const std::wstring& name : names) files.push_back(argument.substr(0, folder_end) + Utf8FromWide(name));
+  for (const std::wstring& name : names) {
+    std::string file = argument.substr(0, folder_end) + Utf8FromWide(name);
+    if (left_out.valid()) {
+      Handle match(OpenToQuery(SystemPath(PathFromText(file)).c_str()));
+      if (match.valid() && SameDiskFile(left_out.get(), match.get())) continue;
+    }
+    files.push_back(std::move(file));
+  }
   return files;
 }
 
@@ -234,30 +276,20 @@ std::string ReadRegularFile(const Path& path) {
   if (!file.valid()) ThrowOpenError(path, SystemErrorText(::GetLastError()));
   // A pipe or a device would block or never end: only disk files are read.
   if (::GetFileType(file.get()) != FILE_TYPE_DISK) ThrowOpenError(path, "Not a regular file");
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!::GetFileInformationByHandle(file.get(), &info)) ThrowReadError(path, SystemErrorText(::GetLastError()));
+  Stamp stamp;
+  if (!StampOf(file.get(), stamp)) ThrowReadError(path, SystemErrorText(::GetLastError()));
 
   // A file that changes while it is read (rewritten in place by a program
-  // that shares it) is read again until a read sees it unchanged. One
-  // changed just before the read began may be half-written, its writer
-  // about to go on: it is read again after pauses, until it has been left
-  // alone for a moment.
-  for (int attempt = 1;; ++attempt) {
-    FILETIME started{};
-    ::GetSystemTimeAsFileTime(&started);
-    std::string text;
-    try {
-      text = ReadText(file.get(), path, (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
-    } catch (const std::bad_alloc&) {
-      ThrowReadError(path, "Out of memory");
-    }
-    BY_HANDLE_FILE_INFORMATION after{};
-    if (!::GetFileInformationByHandle(file.get(), &after)) ThrowReadError(path, SystemErrorText(::GetLastError()));
-    if (SameStamp(info, after) && !ChangedJustBefore(after, started)) return text;
-    if (attempt == kReadAttempts) ThrowReadError(path, "It kept changing while it was read");
-    info = after;
-    ::Sleep(static_cast<DWORD>(30 * attempt));
-  }
+  // that shares it) is read again until a read sees it unchanged.
+  return ReadUnchanged(
+      path, stamp,
+      [&] {
+        Stamp now;
+        if (!StampOf(file.get(), now)) ThrowReadError(path, SystemErrorText(::GetLastError()));
+        return now;
+      },
+      [&](const Stamp& now) { return ReadText(file.get(), path, now.size); },
+      [](int attempt) { ::Sleep(static_cast<DWORD>(30 * attempt)); });
 }
 
 }  // namespace fanjian::platform

@@ -1,5 +1,5 @@
-// A Windows file handle that is closed when it goes out of scope, and the
-// two ways the program opens an existing file.
+// A Windows file handle that is closed when it goes out of scope, the two
+// ways the program opens an existing file, and which file a handle is.
 #pragma once
 
 #include <windows.h>
@@ -45,5 +45,9 @@ inline HANDLE OpenToQuery(const wchar_t* path) {
   return ::CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                        FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
+
+// True when both handles are open on the same disk file, however each was
+// named (the same volume and file id).
+bool SameDiskFile(HANDLE a, HANDLE b);
 
 }  // namespace fanjian::platform

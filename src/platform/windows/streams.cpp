@@ -8,7 +8,6 @@
 
 #include <windows.h>
 
-#include <cstring>
 #include <stdexcept>
 
 namespace fanjian::platform {
@@ -168,30 +167,6 @@ std::wstring TemporaryName(std::wstring name, unsigned attempt) {
     name += L"abcdefghijklmnopqrstuvwxyz0123456789"[(seed >> 33) % 36];
   }
   return name;
-}
-
-// True when both handles are open on the same disk file: the same volume
-// serial number and file index. The 128-bit file id (FileIdInfo, Windows 8
-// and later) comes first: Wine gives the standard handles that it takes
-// over from Unix only that, and no volume (serial 0, taken as unknown).
-bool SameDiskFile(HANDLE a, HANDLE b) {
-  if (::GetFileType(a) != FILE_TYPE_DISK || ::GetFileType(b) != FILE_TYPE_DISK) return false;
-  struct FileIdInfo {
-    ULONGLONG volume;
-    BYTE id[16];
-  };
-  constexpr auto kFileIdInfo = static_cast<FILE_INFO_BY_HANDLE_CLASS>(0x12);
-  FileIdInfo first_id{}, second_id{};
-  if (::GetFileInformationByHandleEx(a, kFileIdInfo, &first_id, sizeof first_id) &&
-      ::GetFileInformationByHandleEx(b, kFileIdInfo, &second_id, sizeof second_id)) {
-    const bool volumes_known = first_id.volume != 0 && second_id.volume != 0;
-    return (!volumes_known || first_id.volume == second_id.volume) &&
-           std::memcmp(first_id.id, second_id.id, sizeof first_id.id) == 0;
-  }
-  BY_HANDLE_FILE_INFORMATION first{}, second{};
-  if (!::GetFileInformationByHandle(a, &first) || !::GetFileInformationByHandle(b, &second)) return false;
-  return first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
-         first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
 }
 
 }  // namespace
