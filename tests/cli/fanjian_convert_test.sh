@@ -120,16 +120,17 @@ check "table with every line break exit" 0 "$rc"
 # free space of any disk; the count, not the size, tells.
 # Prints the count, or what the converter said instead of converting.
 bytes_read_with_table() {
-  local input=$work/read-count-input output=$work/read-count-output pid count=
+  local input=$work/read-count-input output=$work/read-count-output pid count= status
   rm -f "$input"; mkfifo "$input"
   $wine "$program" --table "$1" < "$input" > "$output" 2>&1 & pid=$!
   exec 4> "$input"
   printf '乾\n' >&4
-  for _ in $(seq 300); do [ -s "$output" ] && break; sleep 0.1; done
+  # Until the line is out or the converter has ended (a minute at most).
+  for _ in $(seq 600); do [ -s "$output" ] || ! kill -0 "$pid" 2> /dev/null && break; sleep 0.1; done
   [ "$(cat "$output")" = 干 ] && count=$(awk '/^rchar:/ { print $2 }' "/proc/$pid/io")
   exec 4>&-
-  wait "$pid"
-  printf '%s\n' "${count:-converted: $(cat "$output")}"
+  wait "$pid"; status=$?
+  printf '%s\n' "${count:-converted: \"$(cat "$output")\", status $status}"
 }
 gbk '乾=干' > "$work/entry.txt"
 cp "$work/entry.txt" "$work/zeros.txt"; truncate -s 64M "$work/zeros.txt"
