@@ -233,8 +233,9 @@ case "$(window_state "$window")" in *_NET_WM_STATE_ABOVE*) check "on top after t
   *) check "on top after the box" _NET_WM_STATE_ABOVE "$(window_state "$window")" ;; esac
 
 # A table that another program holds without sharing: the error box with the
-# system's reason and a final '.', above the window; the text stays; once it
-# is let go, Ctrl+T works.
+# system's reason, above the window; the text stays; once it is let go,
+# Ctrl+T works. The reason is Chinese here and ends in 。, after which the box
+# adds no '.' of its own.
 table '乾=干'
 mkfifo "$work/hold"
 $wine "$helper" lock "$work/bin/Big5_GB.txt" < "$work/hold" > "$work/locked" 2>&1 &
@@ -246,8 +247,9 @@ activate "$window"; sleep 0.3
 xdotool key --clearmodifiers ctrl+t
 wait_for_box
 reason=$($wine "$helper" error 32)
-check "error box: caption, text with '.', error icon, owner" \
-  "fanjian|Cannot open file \"${shown_folder}Big5_GB.txt\". ${reason}.|icon|$caption" "$box_info"
+check "the system's reason ends in 。" 。 "${reason: -1}"
+check "error box: caption, text without a '.' after 。, error icon, owner" \
+  "fanjian|Cannot open file \"${shown_folder}Big5_GB.txt\". ${reason}|icon|$caption" "$box_info"
 stacked_above "$box" "$window" && check "error box above the window" ok ok ||
   check "error box above the window" above "$(stacking)"
 # While the box is open, the keys go to it and the window's shortcuts do
