@@ -3,7 +3,6 @@
 #include "app/conversion_command.h"
 #include "app/dropped_path.h"
 #include "app/form.h"
-#include "engine/file_names.h"
 #include "win32/application.h"
 #include "win32/form_font.h"
 
@@ -246,7 +245,7 @@ void TForm1::WMDropFiles(HDROP drop) {
 void TForm1::ListFiles(const std::vector<std::u16string>& paths) {
   ::SetWindowTextW(Memo1, L"");
   DropListing listing;
-  for (const std::u16string& path : paths) listing.Add(ExtractFileName(path));
+  for (const std::u16string& path : paths) listing.Add(DroppedItemName(path));
   ::SetWindowTextW(handle_, WideChars(listing.Caption()));
   ::SetWindowTextW(Memo1, WideChars(listing.Text()));
   // As if each name had been appended: the caret after the last one.
