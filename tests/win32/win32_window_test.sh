@@ -352,6 +352,20 @@ check "command-line files: the names" $'a.txt\n淺 ö.txt\nfolder' "$(copy_text)
 wmctrl -i -c "$window"
 wait_for 20 sh -c "! kill -0 $pid 2> /dev/null"
 
+# At 144 pixels per inch (Windows' 150 %), the outer size scales with them,
+# 448 x 261 to 672 x 392, and the place stays 511, 137.
+desktop_key='HKCU\Control Panel\Desktop'
+$wine reg add "$desktop_key" /v LogPixels /t REG_DWORD /d 144 /f > /dev/null 2>&1
+$wine "$work/bin/fanjian.exe" > "$work/fanjian.log" 2>&1 &
+pid=$!
+pids+=("$pid")
+window=""
+for _ in $(seq 300); do window=$(main_window); [ -n "$window" ] && break; sleep 0.1; done
+$wine reg add "$desktop_key" /v LogPixels /t REG_DWORD /d 96 /f > /dev/null 2>&1
+check "at 144 pixels per inch: x y width height" "511 137 672 392 " "$(geometry "$window")"
+wmctrl -i -c "$window"
+wait_for 20 sh -c "! kill -0 $pid 2> /dev/null"
+
 # The command line's words as both windows read them: after --, every word
 # names a file; a drive is listed as itself.
 start_listing() {  # start_listing NAME CAPTION TEXT WORD...
