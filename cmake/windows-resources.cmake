@@ -3,12 +3,15 @@
 
 # The icon's images, drawn at build time: 16 pixels from a design of its own
 # on that grid (the big outline blurs there), the others from the outline
-# in src/qt/fanjian.svg; ImageMagick packs them (256 as PNG).
+# in src/qt/fanjian.svg. ImageMagick packs those below 256 pixels as bitmaps,
+# which every Windows reads; pack-icon.pl adds the 256-pixel one as the PNG
+# it is (Windows Vista and later), a tenth of a megabyte less in each .exe.
 find_program(RSVG_CONVERT rsvg-convert REQUIRED)
 find_program(IMAGEMAGICK_CONVERT convert REQUIRED)
 set(FANJIAN_ICON_IMAGE_SIZES 16 20 24 32 40 48 64 256)
 set(FANJIAN_ICO ${CMAKE_BINARY_DIR}/icons/fanjian.ico)
 set(icon_images)
+set(icon_pngs)
 foreach(size IN LISTS FANJIAN_ICON_IMAGE_SIZES)
   if(size EQUAL 16)
     set(outline ${PROJECT_SOURCE_DIR}/src/win32/fanjian-16.svg)
@@ -21,12 +24,18 @@ foreach(size IN LISTS FANJIAN_ICON_IMAGE_SIZES)
     COMMAND ${RSVG_CONVERT} -w ${size} -h ${size} -o ${png} ${outline}
     DEPENDS ${outline}
     COMMENT "Drawing the ${size}x${size} icon")
-  list(APPEND icon_images ${png})
+  if(size EQUAL 256)
+    list(APPEND icon_pngs ${png})
+  else()
+    list(APPEND icon_images ${png})
+  endif()
 endforeach()
+set(bitmap_ico ${CMAKE_BINARY_DIR}/icons/bitmaps.ico)
 add_custom_command(OUTPUT ${FANJIAN_ICO}
-  COMMAND ${IMAGEMAGICK_CONVERT} ${icon_images} ${FANJIAN_ICO}
-  DEPENDS ${icon_images}
-  COMMENT "Packing fanjian.ico")
+  COMMAND ${IMAGEMAGICK_CONVERT} ${icon_images} ${bitmap_ico}
+  COMMAND perl ${PROJECT_SOURCE_DIR}/cmake/pack-icon.pl ${FANJIAN_ICO} ${bitmap_ico} ${icon_pngs}
+  DEPENDS ${icon_images} ${icon_pngs} ${PROJECT_SOURCE_DIR}/cmake/pack-icon.pl
+  COMMENT "Packing fanjian.ico" VERBATIM)
 add_custom_target(fanjian_ico DEPENDS ${FANJIAN_ICO})
 
 # "1.0" gives 1,0,0,0 and "1.0.0.0".
@@ -40,6 +49,13 @@ foreach(part IN ITEMS MAJOR MINOR PATCH TWEAK)
 endforeach()
 list(JOIN version_parts "," FANJIAN_RC_VERSION)
 list(JOIN version_parts "." FANJIAN_RC_VERSION_TEXT)
+
+# The copyright line of the licence (LICENSE), which both programs are under.
+file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE FANJIAN_RC_COPYRIGHT REGEX "^Copyright " LIMIT_COUNT 1)
+if(NOT FANJIAN_RC_COPYRIGHT)
+  message(FATAL_ERROR "LICENSE has no Copyright line")
+endif()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
 
 # Gives `target` the icon, a version resource and the manifest `manifest`
 # (configured: @FANJIAN_RC_VERSION_TEXT@). The file description is what Task

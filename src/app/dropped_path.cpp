@@ -1,15 +1,44 @@
 #include "app/dropped_path.h"
 
 #include "engine/code_page.h"
-#include "engine/file_names.h"
 #include "engine/utf8.h"
 
-namespace fanjian {
+#include <type_traits>
 
-std::string_view DroppedItemName(std::string_view path) {
-  const std::size_t end = path.find_last_not_of(kHostSeparators.bytes);
-  if (end == std::string_view::npos) return {};  // the root, or nothing
-  return ExtractFileName(path.substr(0, end + 1));
+namespace fanjian {
+namespace {
+
+// Whether the code unit is one of the ASCII separators `set`. No UTF-8
+// sequence holds an ASCII byte, nor does a GBK one hold '/' (Windows gives
+// its dropped paths as UTF-16).
+template <class Char>
+bool IsOneOf(Char unit, std::string_view set) {
+  const auto value = static_cast<std::make_unsigned_t<Char>>(unit);
+  return value < 0x80 && set.find(static_cast<char>(value)) != std::string_view::npos;
+}
+
+template <class Char>
+std::basic_string_view<Char> ItemName(std::basic_string_view<Char> path, DropSeparators separators) {
+  std::size_t end = path.size();
+  while (end > 0 && IsOneOf(path[end - 1], separators.folder)) --end;
+  if (end == 0) return path.substr(0, 1);  // the root "/" (or "\"), or nothing
+  std::size_t start = end;
+  while (start > 0 && !IsOneOf(path[start - 1], separators.folder) && !IsOneOf(path[start - 1], separators.drive)) {
+    --start;
+  }
+  // A drive ("C:", "C:\"): listed with the separator that followed it.
+  if (start == end) return path.substr(0, end < path.size() ? end + 1 : end);
+  return path.substr(start, end - start);
+}
+
+}  // namespace
+
+std::string_view DroppedItemName(std::string_view path, DropSeparators separators) {
+  return ItemName(path, separators);
+}
+
+std::u16string_view DroppedItemName(std::u16string_view path, DropSeparators separators) {
+  return ItemName(path, separators);
 }
 
 std::u16string DecodeDroppedPath(std::string_view bytes) {

@@ -28,9 +28,23 @@ std::string CurrentExceptionMessage() {
   }
 }
 
+namespace {
+
+// The marks that end a sentence or a clause of Chinese text: ideographic,
+// full-width, half-width, small and vertical forms, the double marks and
+// the ellipses. A '.' after one of them reads as a stray dot.
+constexpr std::u16string_view kTerminalPunctuation =
+    u"\u3001\u3002\uFF01\uFF0C\uFF0E\uFF1A\uFF1B\uFF1F\uFF61\uFF64"
+    u"\uFE10\uFE11\uFE12\uFE13\uFE14\uFE15\uFE16\uFE50\uFE51\uFE52\uFE54\uFE55\uFE56\uFE57"
+    u"\u203C\u2047\u2048\u2049\u2026\u22EF";
+
+}  // namespace
+
 std::u16string ErrorBoxText(std::u16string_view message) {
   std::u16string text(message);
-  if (!text.empty() && text.back() > u'.') text += u'.';
+  if (!text.empty() && text.back() > u'.' && kTerminalPunctuation.find(text.back()) == std::u16string_view::npos) {
+    text += u'.';
+  }
   return text;
 }
 

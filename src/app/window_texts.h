@@ -14,7 +14,8 @@ std::u16string TitleFromExecutable(std::u16string_view path, std::u16string_view
                                    void (*lower_case)(std::u16string& text));
 
 // The error box's text: one '.' is appended when the message is not empty and
-// its last character sorts after '.'.
+// its last character sorts after '.' and is no Chinese terminal punctuation
+// (。！？，：；、…, in their full-width, small and vertical forms too).
 std::u16string ErrorBoxText(std::u16string_view message);
 
 // The message of the exception being handled, as UTF-8: "Out of memory" for

@@ -3,6 +3,7 @@
 // Files named on the command line (a desktop entry's %F) are listed as a
 // drop of them.
 
+#include "app/command_words.h"
 #include "qt/Unit1.h"
 #include "qt/application.h"
 #include "qt/create_form.h"
@@ -13,10 +14,10 @@
 #include <QList>
 
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
   if (const std::optional<int> status = fanjian::RunInformationOption(argc, argv)) return *status;
@@ -35,13 +36,8 @@ int main(int argc, char** argv) {
   // What Qt left of the arguments: the files, "--" before names that begin
   // with '-'.
   QList<QByteArray> files;
-  bool only_files = false;
-  for (int i = 1; i < argc; ++i) {
-    if (!only_files && std::strcmp(argv[i], "--") == 0) {
-      only_files = true;
-      continue;
-    }
-    files.append(QByteArray(argv[i]));
+  for (const std::string& file : fanjian::ParseWindowArguments(std::vector<std::string>(argv + 1, argv + argc)).files) {
+    files.append(QByteArray(file.data(), static_cast<qsizetype>(file.size())));
   }
   if (!files.isEmpty()) form->WMDropFiles(files);
   return application.exec();

@@ -1,5 +1,7 @@
 #include "qt/startup.h"
 
+#include "app/command_words.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -7,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -89,15 +92,15 @@ void HoldOrFail(QtMsgType type, const QMessageLogContext& context, const QString
 }  // namespace
 
 std::optional<int> RunInformationOption(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0) {
+  switch (ParseWindowArguments(std::vector<std::string>(argv + 1, argv + argc)).request) {
+    case WindowRequest::kHelp:
       std::fwrite(kHelp.data(), 1, kHelp.size(), stdout);
       return std::fflush(stdout) == 0 ? 0 : 1;
-    }
-    if (std::strcmp(argv[i], "--version") == 0) {
+    case WindowRequest::kVersion:
       std::printf("fanjian %s\n", FANJIAN_VERSION);
       return std::fflush(stdout) == 0 ? 0 : 1;
-    }
+    case WindowRequest::kOpen:
+      break;
   }
   return std::nullopt;
 }

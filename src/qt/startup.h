@@ -8,8 +8,9 @@
 
 namespace fanjian {
 
-// For --help or --version anywhere among the arguments: prints the text to
-// standard output and gives the exit status. Empty when the window is to open.
+// For --help or --version among the arguments before any "--": prints the
+// text to standard output and gives the exit status. Empty when the window
+// is to open.
 std::optional<int> RunInformationOption(int argc, char** argv);
 
 // Where the user chose no platform (no QT_QPA_PLATFORM, no -platform) and

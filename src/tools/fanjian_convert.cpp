@@ -44,13 +44,26 @@ constexpr char kUsage[] =
 
 constexpr char kPrefix[] = "fanjian-convert: ";
 
-// Shown instead of waiting for typed text when the converter has a console
-// of its own (a double-click in Explorer).
+// A console of its own (a double-click in Explorer, or a file dropped onto
+// the program) closes as soon as the program ends: there the program says
+// what it did and waits for a key first. Each screen fits in 20 rows of 80
+// columns, its most important line first.
 constexpr char kCommandLineOnly[] =
-    "fanjian-convert is a command-line program: open a command prompt in its\n"
-    "folder and run it there with the files to convert, e.g.\n"
+    "fanjian-convert is a command-line program: run it in a command prompt.\n"
     "  fanjian-convert -o result.txt text.txt\n"
-    "\n";
+    "converts text.txt from traditional to simplified Chinese into result.txt.\n"
+    "\n"
+    "Usage: fanjian-convert [--table FILE] [-f ENC] [-t ENC] [-o OUT] [FILE...]\n"
+    "  --table FILE  the conversion table (default: Big5_GB.txt next to it)\n"
+    "  -f ENC        the inputs' encoding (default: UTF-8, or a byte order mark's)\n"
+    "  -t ENC        the output's encoding (default: UTF-8)\n"
+    "  -o OUT        write the result to the file OUT (else it is only shown)\n"
+    "  /?, --help    all options; --version: the version\n"
+    "Encodings: UTF-8, UTF-16LE, UTF-16BE, UTF-16, GB18030, GBK, BIG5, BIG5-HKSCS.\n"
+    "A file dropped onto fanjian-convert.exe is converted into this window only.\n";
+constexpr char kShownOnly[] =
+    "\nThe result above is not saved: -o writes it to a file, as in\n"
+    "  fanjian-convert -o result.txt text.txt\n";
 constexpr char kPressAKey[] = "\nPress any key to close this window.\n";
 
 // Converts one input as a text of its own and writes it to `sink`.
@@ -115,11 +128,25 @@ int Convert(const Options& options, const platform::ClosedStandardStreams& close
   return 0;
 }
 
+int Run(const Options& options, const platform::ClosedStandardStreams& closed) {
+  if (options.help) {
+    std::cout << kUsage << "\n" << kTableSearchHelp << std::flush;
+    return 0;
+  }
+  if (options.version) {
+    std::cout << "fanjian-convert " FANJIAN_VERSION "\n" << std::flush;
+    return 0;
+  }
+  return Convert(options, closed);
+}
+
 int Run(int argc, char** argv) {
+  int status = 1;
+  bool shown_only = false;
   try {
     const platform::ClosedStandardStreams closed = platform::GuardStandardStreams();
     if (argc <= 1 && platform::InConsoleOfItsOwn()) {
-      std::cout << kCommandLineOnly << kUsage << kPressAKey << std::flush;
+      std::cout << kCommandLineOnly << kPressAKey << std::flush;
       platform::WaitForKeyPress();
       return 0;
     }
@@ -128,23 +155,24 @@ int Run(int argc, char** argv) {
       options = ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const UsageError& error) {
       std::cerr << kPrefix << error.what() << "\nTry 'fanjian-convert --help'.\n";
-      return 2;
+      status = 2;
     }
-    if (options.help) {
-      std::cout << kUsage << "\n" << kTableSearchHelp << std::flush;
-      return 0;
+    if (status != 2) {
+      shown_only = !options.help && !options.version && (!options.output || *options.output == "-");
+      status = Run(options, closed);
     }
-    if (options.version) {
-      std::cout << "fanjian-convert " FANJIAN_VERSION "\n" << std::flush;
-      return 0;
-    }
-    return Convert(options, closed);
   } catch (const std::bad_alloc&) {
     std::cerr << kPrefix << "Out of memory\n";
   } catch (const std::exception& error) {
     std::cerr << kPrefix << error.what() << "\n";
   }
-  return 1;
+  if (platform::InConsoleOfItsOwn()) {
+    std::cout.flush();
+    std::cerr.flush();
+    std::cout << (status == 0 && shown_only ? kShownOnly : "") << kPressAKey << std::flush;
+    platform::WaitForKeyPress();
+  }
+  return status;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "tools/options.h"
 
+#include "app/command_words.h"
+
 #include <string_view>
 
 namespace fanjian {
@@ -56,6 +58,10 @@ Options ParseArguments(const std::vector<std::string>& arguments) {
   bool only_files = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& arg = arguments[i];
+    if (!only_files && kSlashQuestionIsHelp && arg == "/?") {
+      options.help = true;
+      return options;
+    }
     if (only_files || arg == "-" || arg.empty() || arg[0] != '-') {
       options.inputs.push_back(arg);
       continue;

@@ -3,7 +3,8 @@
 // long option's name shortened to any unique beginning, "--" before files
 // only, "-" for standard input, options and files in any order. An option's
 // value is always the next word, whatever it is (-o -h writes a file named
-// -h). --help and --version end the parse.
+// -h). --help and --version end the parse, and so does /? on Windows, where
+// it is the usual way to ask for help.
 #pragma once
 
 #include "engine/text_encoding.h"

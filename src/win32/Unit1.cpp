@@ -3,7 +3,6 @@
 #include "app/conversion_command.h"
 #include "app/dropped_path.h"
 #include "app/form.h"
-#include "engine/file_names.h"
 #include "win32/application.h"
 #include "win32/form_font.h"
 
@@ -50,6 +49,12 @@ class BusyCursor {
   HCURSOR previous_;
 };
 
+// A size of the form, which was laid out at 96 pixels per inch, at `dpi`:
+// scaled as its toolkit scales a form.
+int Scaled(int pixels, UINT dpi, UINT from_dpi = 96) {
+  return ::MulDiv(pixels, static_cast<int>(dpi), static_cast<int>(from_dpi));
+}
+
 // What the text box's face must draw besides the user's text and the
 // caption: the characters of the messages.
 constexpr std::u16string_view kMessageText = u" 文件不存在！，。：“”（）0123456789";
@@ -71,7 +76,14 @@ TForm1::TForm1(HINSTANCE instance) {
   ::CreateWindowExW(0, kClassName, WideChars(caption), WS_OVERLAPPEDWINDOW, form::kFrame.left, form::kFrame.top,
                     form::kFrame.width, form::kFrame.height, nullptr, nullptr, instance, this);
   if (handle_ == nullptr) throw std::runtime_error("Cannot create the window");
-  SetIcons(WindowDpi(handle_));
+  // The outer size of 448 x 261 is the one at 96 pixels per inch; the place
+  // stays where it is.
+  const UINT dpi = WindowDpi(handle_);
+  if (dpi != 96) {
+    ::SetWindowPos(handle_, nullptr, form::kFrame.left, form::kFrame.top, Scaled(form::kFrame.width, dpi),
+                   Scaled(form::kFrame.height, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  SetIcons(dpi);
   RunHandler(handle_, [this] { FormCreate(); });
 }
 
@@ -111,15 +123,13 @@ void TForm1::SetIcons(UINT dpi) {
 }
 
 // Moved to a monitor of other pixels per inch: the font and the icons
-// follow it; the outer size stays what it is (448 x 261 unless the user
-// changed it), at the place that the system suggests.
+// follow it, and the window takes the place and the size that the system
+// suggests (its own size scaled, WM_GETDPISCALEDSIZE).
 void TForm1::WMDpiChanged(UINT dpi, const RECT& suggested) {
   SetFormFont(dpi);
   SetIcons(dpi);
-  RECT frame{};
-  ::GetWindowRect(handle_, &frame);
-  ::SetWindowPos(handle_, nullptr, suggested.left, suggested.top, frame.right - frame.left, frame.bottom - frame.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+  ::SetWindowPos(handle_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TForm1::Show(int show_command) {
@@ -246,7 +256,7 @@ void TForm1::WMDropFiles(HDROP drop) {
 void TForm1::ListFiles(const std::vector<std::u16string>& paths) {
   ::SetWindowTextW(Memo1, L"");
   DropListing listing;
-  for (const std::u16string& path : paths) listing.Add(ExtractFileName(path));
+  for (const std::u16string& path : paths) listing.Add(DroppedItemName(path));
   ::SetWindowTextW(handle_, WideChars(listing.Caption()));
   ::SetWindowTextW(Memo1, WideChars(listing.Text()));
   // As if each name had been appended: the caret after the last one.
@@ -294,10 +304,14 @@ LRESULT TForm1::Handle(UINT message, WPARAM w, LPARAM l) {
       return 0;
     case kGetDpiScaledSize: {
       // While it moves to a monitor of other pixels per inch, the system
-      // asks what size to give it: the one it has.
+      // asks what size to give it: the one it has, scaled (448 x 261 at 96
+      // is 896 x 522 at 192).
       RECT frame{};
       ::GetWindowRect(handle_, &frame);
-      *reinterpret_cast<SIZE*>(l) = {frame.right - frame.left, frame.bottom - frame.top};
+      const UINT dpi = WindowDpi(handle_);
+      const UINT new_dpi = static_cast<UINT>(w);
+      *reinterpret_cast<SIZE*>(l) = {Scaled(frame.right - frame.left, new_dpi, dpi),
+                                     Scaled(frame.bottom - frame.top, new_dpi, dpi)};
       return TRUE;
     }
     case WM_DESTROY:

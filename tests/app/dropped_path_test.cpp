@@ -20,11 +20,53 @@ struct NameCase {
 
 TEST(DroppedItemName, IsTheLastPartOfThePathWithoutTrailingSeparators) {
   const NameCase cases[] = {
-      {"/home/u/a.txt", "a.txt"}, {"/home/u/资料", "资料"}, {"/tmp/", "tmp"},   {"/a/b//", "b"},
-      {"a/", "a"},                {"name", "name"},         {"/", ""},          {"//", ""},
-      {"", ""},                   {"/资料/淺.txt", "淺.txt"},
+      {"/home/u/a.txt", "a.txt"}, {"/home/u/资料", "资料"}, {"/tmp/", "tmp"}, {"/a/b//", "b"},
+      {"a/", "a"},                {"name", "name"},         {"", ""},         {"/资料/淺.txt", "淺.txt"},
+      {"-a.txt", "-a.txt"},       {"a\\b:c", "a\\b:c"},     // only '/' separates here
+      // The root is listed as itself.
+      {"/", "/"},                 {"//", "/"},
   };
-  for (const NameCase& c : cases) EXPECT_EQ(DroppedItemName(c.path), c.name) << c.path;
+  for (const NameCase& c : cases) {
+    EXPECT_EQ(DroppedItemName(c.path, kPosixDropSeparators), c.name) << c.path;
+    const std::u16string wide(c.path.begin(), c.path.end());  // ASCII, or compared by its bytes' units
+    const std::u16string name(c.name.begin(), c.name.end());
+    EXPECT_EQ(DroppedItemName(wide, kPosixDropSeparators), name) << c.path;
+  }
+}
+
+// Windows' paths, as its drops and command lines give them.
+TEST(DroppedItemName, WindowsPathsListDrivesAndRootsAsThemselves) {
+  const struct {
+    std::u16string_view path, name;
+  } cases[] = {
+      {u"C:\\Users\\u\\a.txt", u"a.txt"},
+      {u"Z:\\tmp", u"tmp"},
+      {u"Z:\\tmp\\", u"tmp"},
+      {u"C:/资料/淺 ö.txt", u"淺 ö.txt"},
+      {u"C:a.txt", u"a.txt"},  // relative to C:'s own folder
+      {u"\\\\server\\share\\docs\\", u"docs"},
+      {u"\\\\server\\share", u"share"},
+      {u"C:\\", u"C:\\"},
+      {u"C:\\\\", u"C:\\"},
+      {u"C:/", u"C:/"},
+      {u"C:", u"C:"},
+      {u"\\", u"\\"},
+      {u"/", u"/"},
+      {u"-a.txt", u"-a.txt"},
+      {u"", u""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DroppedItemName(c.path, kWindowsDropSeparators), c.name);
+}
+
+// Each window lists by the host's rule.
+TEST(DroppedItemName, TheHostsRuleIsTheDefault) {
+#ifdef _WIN32
+  EXPECT_EQ(DroppedItemName(u"C:\\"), u"C:\\");
+  EXPECT_EQ(DroppedItemName(std::string_view("C:\\tmp")), "tmp");
+#else
+  EXPECT_EQ(DroppedItemName(u"/"), u"/");
+  EXPECT_EQ(DroppedItemName(std::string_view("C:\\tmp")), "C:\\tmp");
+#endif
 }
 
 struct DropCase {

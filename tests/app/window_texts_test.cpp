@@ -28,11 +28,31 @@ TEST(WindowTexts, TitleFromTheExecutablesName) {
 }
 
 TEST(WindowTexts, ErrorBoxTextEndsInAPeriod) {
-  EXPECT_EQ(ErrorBoxText(u"Cannot open file \"a\". Access denied"), u"Cannot open file \"a\". Access denied.");
-  EXPECT_EQ(ErrorBoxText(u"ends."), u"ends.");
-  EXPECT_EQ(ErrorBoxText(u"ends!"), u"ends!");  // '!' sorts before '.'
-  EXPECT_EQ(ErrorBoxText(u"找不到文件。"), u"找不到文件。.");
-  EXPECT_EQ(ErrorBoxText(u""), u"");
+  const struct {
+    std::u16string_view message, shown;
+  } cases[] = {
+      {u"Cannot open file \"a\". Access denied", u"Cannot open file \"a\". Access denied."},
+      {u"ends.", u"ends."},
+      {u"ends!", u"ends!"},  // '!' sorts before '.'
+      {u"ends:", u"ends:."},  // ':' sorts after it
+      {u"", u""},
+      {u"找不到文件", u"找不到文件."},
+      // Chinese terminal punctuation ends the text as it is.
+      {u"找不到文件。", u"找不到文件。"},
+      {u"共享冲突！", u"共享冲突！"},
+      {u"文件在哪？", u"文件在哪？"},
+      {u"拒绝访问，", u"拒绝访问，"},
+      {u"原因：", u"原因："},
+      {u"等等……", u"等等……"},
+      {u"半角｡", u"半角｡"},
+      {u"小﹖", u"小﹖"},
+      {u"直︒", u"直︒"},
+      {u"何⁉", u"何⁉"},
+      // Other marks above '.' still take one.
+      {u"（一）", u"（一）."},
+      {u"“引号”", u"“引号”."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ErrorBoxText(c.message), c.shown);
 }
 
 }  // namespace

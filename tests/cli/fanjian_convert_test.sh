@@ -173,6 +173,20 @@ case "$out" in *"-f ENC, --from=ENC"*"-t ENC, --to=ENC"*) check "--help names -f
   *) check "--help names -f and -t" "-f, -t" "$out" ;; esac
 out=$("$convert" --version); rc=$?
 check "--version" "fanjian-convert ${FANJIAN_VERSION:?}/0" "$out/$rc"
+# /? is Windows' way to ask for help; elsewhere, and after --, it is a path.
+help=$(convert --help)
+out=$(convert --table "$work/table.txt" '/?' 2>&1); rc=$?
+if [ -n "$wine" ]; then
+  check "/? shows the help" "0 $help" "$rc $out"
+  out=$(convert --table "$work/table.txt" '/?' -o "$work/slash.txt" "$work/a.txt" 2>&1); rc=$?
+  check "/? ends the parse, as --help does" "0 $help no file" "$rc $out $([ -e "$work/slash.txt" ] && echo file || echo no file)"
+else
+  check "/? is a path" "1 fanjian-convert: /?: $not_found_text" "$rc $out"
+fi
+err=$(convert --table "$work/table.txt" -- '/?' 2>&1 > /dev/null); rc=$?
+check "-- /? is a path" 1 "$rc"
+case "$err" in "fanjian-convert: /?: "*) check "-- /?: the message names it" ok ok ;;
+  *) check "-- /?: the message names it" "fanjian-convert: /?: ..." "$err" ;; esac
 
 # An option's value is the next word whatever it is, or what follows '='.
 mkdir "$work/opt" && cd "$work/opt"

@@ -47,15 +47,20 @@ err=$(timeout 20 $wine "$program" --table NUL < /dev/null 2>&1); rc=$?
 check "device table exit" 1 "$rc"
 check "device table message" 'fanjian-convert: Cannot open file "\\.\NUL". Not a regular file' "$err"
 
+# What a console shows, from its bytes: Wine's console draws a run of blanks
+# as a move of the cursor, which is the run's spaces again; every other
+# control sequence goes.
+console_text() { perl -pe 's/\e\[(\d*)C/" " x ($1 || 1)/ge; s/\e\[[0-9;?]*[a-zA-Z]//g' | tr -d '\r'; }
 # On a console, messages and results go through WriteConsoleW, so they read
 # right whatever the console's code page (936 here). Wine's console on a
 # terminal shows them as UTF-8; UTF-8 bytes written as they are would show as
 # GBK there.
-on_console() {
-  # Wine's console draws a run of blanks as a move of the cursor: that move
-  # is the run's spaces again, every other control sequence goes.
-  script -qec "$(printf '%q ' "$@")" /dev/null < /dev/null |
-    perl -pe 's/\e\[(\d*)C/" " x ($1 || 1)/ge; s/\e\[[0-9;?]*[a-zA-Z]//g' | tr -d '\r'
+on_console() {  # on_console WINE PROGRAM ARGUMENT...: run from a command prompt
+  # The program shares the console with cmd, as when it is typed in a
+  # command prompt (alone on it, it would wait for a key at its end).
+  local wine=$1
+  shift
+  script -qec "$(printf '%q ' $wine cmd /c "$@")" /dev/null < /dev/null | console_text
 }
 check "message on a console" "fanjian-convert: 不在.txt 文件不存在！" "$(on_console $wine "$program" --table 不在.txt)"
 printf '乾乾' > "$work/in2.txt"
@@ -187,9 +192,13 @@ own=$!
 for _ in $(seq 100); do grep -q 'Press any key' "$work/own-console" && break; sleep 0.1; done
 sleep 1
 shown_text=$(sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g' "$work/own-console" | tr -d '\r')
-check "own console: says how to run it" "fanjian-convert is a command-line program: open a command prompt in its" "$(head -1 <<< "$shown_text")"
+check "own console: says how to run it first" "fanjian-convert is a command-line program: run it in a command prompt." \
+  "$(head -1 <<< "$shown_text")"
 check "own console: the usage" "$($wine "$work/fanjian-convert.exe" --help | head -1 | tr -d '\r')" \
   "$(grep '^Usage: ' <<< "$shown_text")"
+# A console of 25 rows shows all of it: at most 20 lines of at most 80 columns.
+check "own console: lines, the widest" "20 80 or fewer" \
+  "$(awk '{ w = length($0) > w ? length($0) : w } END { print (NR <= 20 ? "20" : NR), (w <= 80 ? "80" : w), "or fewer" }' <<< "$shown_text")"
 check "own console: waits for a key" "Press any key to close this window. running" \
   "$(tail -1 <<< "$shown_text") $(kill -0 "$own" 2> /dev/null && echo running)"
 # It empties the console's input before it waits, so a key that comes before
@@ -203,9 +212,48 @@ done
 check "own console: a key closes it" "ended" "$(kill -0 "$own" 2> /dev/null && echo running || echo ended)"
 wait "$own" 2> /dev/null
 exec 6>&-
+# A file dropped onto the program in Explorer: a console of its own with the
+# file's path as the argument. The result shows there, with a word that -o
+# would write a file, and the console waits for a key before it closes.
+printf '乾' > "$work/dropped.txt"
+exec 6<> "$work/keys"
+script -qec "$(printf '%q ' $wine "$work/fanjian-convert.exe" "$(windows_path "$work/dropped.txt")")" /dev/null \
+  < "$work/keys" > "$work/own-console-dropped" 2>&1 &
+own=$!
+for _ in $(seq 100); do grep -q 'Press any key' "$work/own-console-dropped" && break; sleep 0.1; done
+shown_text=$(console_text < "$work/own-console-dropped" | grep -v '^$')
+check "dropped file: the result, -o, then waits for a key" \
+  "干|The result above is not saved: -o writes it to a file, as in|  fanjian-convert -o result.txt text.txt|Press any key to close this window. running" \
+  "$(paste -sd'|' <<< "$shown_text") $(kill -0 "$own" 2> /dev/null && echo running)"
+for step in $(seq 0 99); do
+  [ $((step % 10)) -eq 0 ] && printf 'x' >&6
+  kill -0 "$own" 2> /dev/null || break
+  sleep 0.1
+done
+wait "$own"
+check "dropped file: a key closes it with the status" "0" "$?"
+exec 6>&-
+# A file that is not there: the error, then the wait, with no word of -o.
+exec 6<> "$work/keys"
+script -qec "$(printf '%q ' $wine "$work/fanjian-convert.exe" "$(windows_path "$work/nothing.txt")")" /dev/null \
+  < "$work/keys" > "$work/own-console-missing" 2>&1 &
+own=$!
+for _ in $(seq 100); do grep -q 'Press any key' "$work/own-console-missing" && break; sleep 0.1; done
+shown_text=$(console_text < "$work/own-console-missing" | grep -v '^$')
+check "dropped missing file: the error, then waits" \
+  "fanjian-convert: $(windows_path "$work/nothing.txt"): ...|Press any key to close this window. running" \
+  "$(head -1 <<< "$shown_text" | cut -d: -f1-3): ...|$(tail -n +2 <<< "$shown_text" | paste -sd'|') $(kill -0 "$own" 2> /dev/null && echo running)"
+for step in $(seq 0 99); do
+  [ $((step % 10)) -eq 0 ] && printf 'x' >&6
+  kill -0 "$own" 2> /dev/null || break
+  sleep 0.1
+done
+wait "$own"
+check "dropped missing file: the status" "1" "$?"
+exec 6>&-
 shared=$( (sleep 3) | timeout 8 script -qec "$(printf '%q ' $wine cmd /c "$work/fanjian-convert.exe")" /dev/null 2>&1)
 check "a shared console: no usage, the input is read" "" "$(grep -o 'Press any key' <<< "$shared")"
-rm -f "$work/keys" "$work/own-console"
+rm -f "$work/keys" "$work/own-console"*
 
 # Ctrl+C while -o waits for input: the temporary file goes (the system
 # removes it as the program ends), and OUT stays.

@@ -48,5 +48,7 @@ check_start "full paths, Chinese, a folder with its /" 3 $'淺 ö.txt\nfolder\na
 check_start "a GBK name is read as GBK" 1 "间.txt" "$gbk_name"
 check_start "-- before a name that begins with -" 1 "-x.txt" -- -x.txt
 check_start "Qt's own options are not files" 1 "a.txt" -platform xcb a.txt
+check_start "after --, --help and --version are names; the root is /" 4 $'--help\n--version\n/\n--' \
+  -- --help --version / --
 
 finish

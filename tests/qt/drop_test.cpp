@@ -83,7 +83,7 @@ class DropTest : public QObject {
     QTest::newRow("a folder") << QStringList{"/home/u/资料"} << "1" << "资料\r\n";
     QTest::newRow("a folder ending in '/'") << QStringList{"/tmp/"} << "1" << "tmp\r\n";
     QTest::newRow("a folder ending in '//'") << QStringList{"/home/u/资料//"} << "1" << "资料\r\n";
-    QTest::newRow("the root") << QStringList{"/"} << "1" << "\r\n";
+    QTest::newRow("the root is listed as /") << QStringList{"/"} << "1" << "/\r\n";
     QTest::newRow("a second byte 0x5C") << QStringList{"/资料/淺.txt"} << "1" << "淺.txt\r\n";
     QTest::newRow("outside GBK") << QStringList{"/x/ö 😀.txt"} << "1" << "ö 😀.txt\r\n";
     QTest::newRow("longer than 254 bytes") << QStringList{"/tmp/" + QString(300, u'長')} << "1" << QString(300, u'長') + "\r\n";

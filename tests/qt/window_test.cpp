@@ -294,6 +294,8 @@ class WindowTest : public QObject {
     QTest::newRow("dot") << "Failed." << "Failed.";
     QTest::newRow("exclamation sorts before '.'") << "Failed!" << "Failed!";
     QTest::newRow("Chinese") << "失败" << "失败.";
+    QTest::newRow("Chinese full stop") << "文件被另一个进程使用。" << "文件被另一个进程使用。";
+    QTest::newRow("Chinese exclamation") << "失败！" << "失败！";
     QTest::newRow("empty") << "" << "";
   }
   void errorBoxTextRule() {

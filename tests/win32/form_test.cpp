@@ -106,32 +106,37 @@ TEST(FormFont, ScalesWithThePixelsPerInch) {
   }
 }
 
-// Moved to a monitor of 144 pixels per inch: the text box's font grows to
-// 17 pixels, the window goes where the system suggests and keeps its outer
-// size of 448 x 261; back on its monitor the font is as it was.
-TEST(FormFont, FollowsWmDpiChangedAndKeepsTheOuterSize) {
+// The outer size is 448 x 261 at 96 pixels per inch and scales with the
+// monitor's, at 511, 137. Moved to a monitor of 192 pixels per inch, the
+// window asks for its size doubled (WM_GETDPISCALEDSIZE), takes the place
+// and size that the system suggests, and its font grows to 22 pixels; back
+// on its monitor, all is as it was.
+TEST(FormFont, TheOuterSizeScalesWithThePixelsPerInch) {
   TForm1& form = Form();
+  const UINT dpi = WindowDpi(form.Handle());
   RECT frame{};
   ::GetWindowRect(form.Handle(), &frame);
-  EXPECT_EQ(frame.right - frame.left, 448);
-  EXPECT_EQ(frame.bottom - frame.top, 261);
-  // Asked for its size at the new pixels per inch (WM_GETDPISCALEDSIZE), it
-  // keeps the one it has.
+  EXPECT_EQ(frame.left, 511);
+  EXPECT_EQ(frame.top, 137);
+  EXPECT_EQ(frame.right - frame.left, ::MulDiv(448, static_cast<int>(dpi), 96)) << dpi;
+  EXPECT_EQ(frame.bottom - frame.top, ::MulDiv(261, static_cast<int>(dpi), 96)) << dpi;
   SIZE scaled{};
-  EXPECT_TRUE(::SendMessageW(form.Handle(), 0x02E4, 144, reinterpret_cast<LPARAM>(&scaled)));
-  EXPECT_EQ(scaled.cx, 448);
-  EXPECT_EQ(scaled.cy, 261);
-  RECT suggested{300, 200, 300 + 672, 200 + 392};  // a suggestion that scales the frame: not taken
-  ::SendMessageW(form.Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
-  EXPECT_EQ(FactsOf(FontOf(MemoOf(form)), L"").height, -17);
-  ::GetWindowRect(form.Handle(), &frame);
-  EXPECT_EQ(frame.left, 300);
-  EXPECT_EQ(frame.top, 200);
-  EXPECT_EQ(frame.right - frame.left, 448);
-  EXPECT_EQ(frame.bottom - frame.top, 261);
-  const UINT dpi = WindowDpi(form.Handle());
-  RECT back{511, 137, 511 + 448, 137 + 261};
-  ::SendMessageW(form.Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&back));
+  EXPECT_TRUE(::SendMessageW(form.Handle(), 0x02E4, 2 * dpi, reinterpret_cast<LPARAM>(&scaled)));
+  EXPECT_EQ(scaled.cx, 2 * (frame.right - frame.left));
+  EXPECT_EQ(scaled.cy, 2 * (frame.bottom - frame.top));
+  RECT suggested{300, 200, 300 + scaled.cx, 200 + scaled.cy};
+  ::SendMessageW(form.Handle(), WM_DPICHANGED, MAKEWPARAM(2 * dpi, 2 * dpi), reinterpret_cast<LPARAM>(&suggested));
+  EXPECT_EQ(FactsOf(FontOf(MemoOf(form)), L"").height, -::MulDiv(kFontPixelsAt96, 2 * static_cast<int>(dpi), 96));
+  RECT moved{};
+  ::GetWindowRect(form.Handle(), &moved);
+  EXPECT_EQ(moved.left, 300);
+  EXPECT_EQ(moved.top, 200);
+  EXPECT_EQ(moved.right - moved.left, scaled.cx);
+  EXPECT_EQ(moved.bottom - moved.top, scaled.cy);
+  ::SendMessageW(form.Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&frame));
+  RECT back{};
+  ::GetWindowRect(form.Handle(), &back);
+  EXPECT_EQ(back.right - back.left, frame.right - frame.left);
   EXPECT_EQ(FactsOf(FontOf(MemoOf(form)), L"").height, -::MulDiv(kFontPixelsAt96, static_cast<int>(dpi), 96));
 }
 

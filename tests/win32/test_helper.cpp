@@ -183,22 +183,31 @@ int Resources(const wchar_t* exe) {
   }
   std::string out;
   for (const wchar_t* name : {L"FileDescription", L"Comments", L"FileVersion", L"ProductVersion", L"ProductName",
-                              L"OriginalFilename"}) {
+                              L"OriginalFilename", L"LegalCopyright"}) {
     out += Utf8(name, static_cast<int>(std::wcslen(name))) + "=" + VersionString(exe, name) + "\n";
   }
   // The icon group: a header of three WORDs, then 14 bytes an image, its
-  // width first (0 for 256).
+  // width first (0 for 256) and its RT_ICON resource's id last. Each image
+  // is a bitmap or a PNG, told by its first bytes; the sizes and the sizes
+  // stored as PNG, and all the images' bytes.
   const std::string_view group = ResourceBytes(module, RT_GROUP_ICON, MAKEINTRESOURCEW(1));
-  out += "icon=";
+  std::string sizes, png_sizes;
+  std::size_t image_bytes = 0;
   if (group.size() >= 6) {
-    const unsigned count = static_cast<unsigned char>(group[4]) | static_cast<unsigned char>(group[5]) << 8;
+    const auto word = [&](std::size_t at) {
+      return static_cast<unsigned>(static_cast<unsigned char>(group[at]) | static_cast<unsigned char>(group[at + 1]) << 8);
+    };
+    const unsigned count = word(4);
     for (unsigned i = 0; i < count && 6 + 14 * (i + 1) <= group.size(); ++i) {
       const unsigned width = static_cast<unsigned char>(group[6 + 14 * i]);
-      if (i > 0) out += ' ';
-      out += std::to_string(width == 0 ? 256 : width);
+      const std::string size = std::to_string(width == 0 ? 256 : width);
+      sizes += (sizes.empty() ? "" : " ") + size;
+      const std::string_view image = ResourceBytes(module, RT_ICON, MAKEINTRESOURCEW(word(6 + 14 * i + 12)));
+      image_bytes += image.size();
+      if (image.substr(0, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8)) png_sizes += (png_sizes.empty() ? "" : " ") + size;
     }
   }
-  out += "\n";
+  out += "icon=" + sizes + "\nicon-png=" + png_sizes + "\nicon-bytes=" + std::to_string(image_bytes) + "\n";
   const std::string_view manifest = ResourceBytes(module, RT_MANIFEST, MAKEINTRESOURCEW(1));
   out += "manifest:\n" + std::string(manifest) + "\n";
   Print(out);

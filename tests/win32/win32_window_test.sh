@@ -4,7 +4,8 @@
 # through the clipboard, the message boxes, a real drop from another
 # program, and closing. Runs inside x11-session.sh.
 # Environment: FANJIAN_WINE (runs a .exe), FANJIAN_WINEPREFIX, FANJIAN_WINDOW_EXE,
-# FANJIAN_TEST_HELPER, FANJIAN_DRAG_SOURCE (the Qt drag source of the Linux build).
+# FANJIAN_TEST_HELPER, FANJIAN_DRAG_SOURCE (the Qt drag source of the Linux build),
+# FANJIAN_VERSION.
 set -u
 wine=${FANJIAN_WINE:?}
 program=${FANJIAN_WINDOW_EXE:?}
@@ -239,8 +240,9 @@ case "$(window_state "$window")" in *_NET_WM_STATE_ABOVE*) check "on top after t
   *) check "on top after the box" _NET_WM_STATE_ABOVE "$(window_state "$window")" ;; esac
 
 # A table that another program holds without sharing: the error box with the
-# system's reason and a final '.', above the window; the text stays; once it
-# is let go, Ctrl+T works.
+# system's reason, above the window; the text stays; once it is let go,
+# Ctrl+T works. The reason is Chinese here and ends in 。, after which the box
+# adds no '.' of its own.
 table '乾=干'
 mkfifo "$work/hold"
 $wine "$helper" lock "$work/bin/Big5_GB.txt" < "$work/hold" > "$work/locked" 2>&1 &
@@ -252,8 +254,9 @@ activate "$window"; sleep 0.3
 xdotool key --clearmodifiers ctrl+t
 wait_for_box
 reason=$($wine "$helper" error 32)
-check "error box: caption, text with '.', error icon, owner" \
-  "fanjian|Cannot open file \"${shown_folder}Big5_GB.txt\". ${reason}.|icon|$caption" "$box_info"
+check "the system's reason ends in 。" 。 "${reason: -1}"
+check "error box: caption, text without a '.' after 。, error icon, owner" \
+  "fanjian|Cannot open file \"${shown_folder}Big5_GB.txt\". ${reason}|icon|$caption" "$box_info"
 stacked_above "$box" "$window" && check "error box above the window" ok ok ||
   check "error box above the window" above "$(stacking)"
 # While the box is open, the keys go to it and the window's shortcuts do
@@ -354,6 +357,67 @@ activate "$window"; sleep 0.3
 check "command-line files: the names" $'a.txt\n淺 ö.txt\nfolder' "$(copy_text)"
 wmctrl -i -c "$window"
 wait_for 20 sh -c "! kill -0 $pid 2> /dev/null"
+
+# At 144 pixels per inch (Windows' 150 %), the outer size scales with them,
+# 448 x 261 to 672 x 392, and the place stays 511, 137.
+desktop_key='HKCU\Control Panel\Desktop'
+$wine reg add "$desktop_key" /v LogPixels /t REG_DWORD /d 144 /f > /dev/null 2>&1
+$wine "$work/bin/fanjian.exe" > "$work/fanjian.log" 2>&1 &
+pid=$!
+pids+=("$pid")
+window=""
+for _ in $(seq 300); do window=$(main_window); [ -n "$window" ] && break; sleep 0.1; done
+$wine reg add "$desktop_key" /v LogPixels /t REG_DWORD /d 96 /f > /dev/null 2>&1
+check "at 144 pixels per inch: x y width height" "511 137 672 392 " "$(geometry "$window")"
+wmctrl -i -c "$window"
+wait_for 20 sh -c "! kill -0 $pid 2> /dev/null"
+
+# The command line's words as both windows read them: after --, every word
+# names a file; a drive is listed as itself.
+start_listing() {  # start_listing NAME CAPTION TEXT WORD...
+  local name=$1 count=$2 text=$3
+  shift 3
+  $wine "$work/bin/fanjian.exe" "$@" > "$work/fanjian.log" 2>&1 &
+  pid=$!
+  pids+=("$pid")
+  window=""
+  for _ in $(seq 300); do window=$(main_window); [ -n "$window" ] && [ "$(window_name "$window")" = "$count" ] && break; sleep 0.1; done
+  check "$name: the count in the caption" "$count" "$(window_name "$window")"
+  activate "$window"; sleep 0.3
+  check "$name: the names" "$text" "$(copy_text)"
+  wmctrl -i -c "$window"
+  wait_for 20 sh -c "! kill -0 $pid 2> /dev/null"
+}
+start_listing "-- before names that begin with -" 2 $'-a.txt\nb.txt' -- -a.txt b.txt
+# (/? is then a path, the file ? in the root.)
+start_listing "-- before --help, --version and /?" 3 $'--help\n--version\n?' -- --help --version '/?'
+start_listing "a drive root and a folder" 3 $'C:\\\ntmp\nZ:\\' 'C:\' 'Z:\tmp' 'Z:\'
+
+# /?, --help and --version: a message box instead of the window (the
+# program has no console), which Enter closes; the program then ends with
+# status 0.
+answer_box() {  # answer_box NAME FIRST LAST WORD...: the box's first and last lines as the helper reads them
+  local name=$1 first=$2 last=$3
+  shift 3
+  $wine "$work/bin/fanjian.exe" "$@" > "$work/fanjian.log" 2>&1 &
+  pid=$!
+  pids+=("$pid")
+  wait_for_box
+  check "$name: the box (caption|text|icon|owner), first and last lines" "$first ... $last" \
+    "$(head -1 <<< "$box_info") ... $(tail -1 <<< "$box_info")"
+  check "$name: no window" "" "$(main_window)"
+  activate "$box"
+  xdotool key --clearmodifiers Return
+  wait_for 20 sh -c "! kill -0 $pid 2> /dev/null"
+  wait "$pid"
+  check "$name: exit status" 0 "$?"
+}
+help_first="fanjian|Usage: fanjian.exe [FILE...]"
+help_last=$'--version\tshow the version|no icon|(no owner)'
+answer_box "/?" "$help_first" "$help_last" '/?'
+answer_box "--help after a file" "$help_first" "$help_last" a.txt --help
+version_box="fanjian|fanjian ${FANJIAN_VERSION:?}|no icon|(no owner)"
+answer_box "--version" "$version_box" "$version_box" --version
 
 # Started from inside a zip that Explorer opened without extracting it (a
 # copy in the temporary folder, no table beside it): the missing-table box

@@ -36,8 +36,24 @@ grep -q 'Extract all files first' <<< "$readme" && pass "the read-me: extract fi
 grep -q 'PowerShell: pass the files by name and write the result with -o' <<< "$readme" &&
   pass "the read-me: PowerShell" || fail "the read-me: PowerShell"
 
-check "LICENSE.txt is the licence" yes "$(cmp -s "$folder/LICENSE.txt" "$source_dir/LICENSE" && echo yes)"
-check "THIRD-PARTY.txt is the notices" yes "$(cmp -s "$folder/THIRD-PARTY.txt" "$source_dir/THIRD-PARTY.txt" && echo yes)"
+# Every text as Notepad reads it right on any Windows: a byte order mark
+# and CR LF line breaks only; its words those of its source.
+bom=$'\xEF\xBB\xBF'
+for pair in README.txt:src/win32/README.txt LICENSE.txt:LICENSE THIRD-PARTY.txt:THIRD-PARTY.txt; do
+  file=${pair%%:*} source=$source_dir/${pair#*:}
+  check "$file: a byte order mark" "$(printf '%s' "$bom" | od -An -tx1)" "$(head -c 3 "$folder/$file" | od -An -tx1)"
+  lines=$(wc -l < "$source")
+  check "$file: CR LF line breaks, no other (LF, CR, CR LF)" "$lines $lines $lines" \
+    "$(tr -cd '\n' < "$folder/$file" | wc -c) $(tr -cd '\r' < "$folder/$file" | wc -c) $(grep -c $'\r$' "$folder/$file")"
+  check "$file: the source's text" yes \
+    "$(cmp -s <(sed "1s/^$bom//" "$folder/$file" | tr -d '\r' | sed 's/(LICENSE\.txt)/(LICENSE)/g') <(sed "1s/^$bom//" "$source" | tr -d '\r') && echo yes)"
+done
+# The texts name the files as the zip has them.
+grep -q 'MIT licence (LICENSE.txt)' "$folder/THIRD-PARTY.txt" && pass "THIRD-PARTY.txt names LICENSE.txt" ||
+  fail "THIRD-PARTY.txt does not name LICENSE.txt: $(grep -o 'MIT licence ([^)]*)' "$folder/THIRD-PARTY.txt")"
+for file in README.txt LICENSE.txt THIRD-PARTY.txt; do
+  check "$file names no LICENSE without .txt" "" "$(grep -o '(LICENSE)' "$folder/$file")"
+done
 
 # The starter table is UTF-8 with a byte order mark, which Notepad keeps in
 # every locale; the read-me says so.
