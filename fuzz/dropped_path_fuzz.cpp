@@ -18,12 +18,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(wide.size() <= bytes.size());
 
   // The item's name holds no '/'; the path is what lies before the name (up
-  // to a '/'), the name, and nothing but '/' after it. It is empty only for a
-  // path of nothing but '/'.
+  // to a '/'), the name, and nothing but '/' after it. A root (a path of
+  // nothing but '/') is listed as "/", and only an empty path has no name.
   const std::string_view name = DroppedItemName(bytes);
-  if (name.empty()) {
-    FUZZ_CHECK(bytes.find_first_not_of('/') == std::string_view::npos);
+  if (bytes.find_first_not_of('/') == std::string_view::npos) {
+    FUZZ_CHECK(name == bytes.substr(0, 1));
   } else {
+    FUZZ_CHECK(!name.empty());
     FUZZ_CHECK(name.find('/') == std::string_view::npos);
     FUZZ_CHECK(name.data() >= bytes.data() && name.data() + name.size() <= bytes.data() + bytes.size());
     const std::size_t at = static_cast<std::size_t>(name.data() - bytes.data());

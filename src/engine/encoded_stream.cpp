@@ -37,7 +37,7 @@ std::size_t AfterLastLineBreak(std::u16string_view text) {
   for (std::size_t end = text.size(); end > 0;) {
     const std::size_t begin = end > kBlock ? end - kBlock : 0;
     unsigned any = 0;
-    for (std::size_t i = begin; i < end; ++i) any |= (text[i] == u'\r') | (text[i] == u'\n');
+    for (std::size_t i = begin; i < end; ++i) any |= static_cast<unsigned>(text[i] == u'\r') | static_cast<unsigned>(text[i] == u'\n');
     if (any) {
       while (text[end - 1] != u'\r' && text[end - 1] != u'\n') --end;
       return end;
