@@ -92,7 +92,7 @@ hint="install it (apt-get install opencc libopencc-data) and run fanjian-make-ta
 
 help=$(installed --help); rc=$?
 check "installed --help exit" 0 "$rc"
-check "installed --help names the program and the user's table" "Usage: fanjian-make-table [--force] [--dictionaries DIR] [OUT]|1|" \
+check "installed --help names the program and the user's table" "Usage: fanjian-make-table [--force] [--conversion NAME] [--dictionaries DIR] [OUT]|1|" \
   "$(head -n 1 <<< "$help")|$(grep -c '~/.config/fanjian/Big5_GB.txt' <<< "$help")|$(grep 'sources' <<< "$help")"
 
 # Each case: how it is run, its exit code and message; OUT's folder must not
