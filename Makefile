@@ -107,6 +107,7 @@ bench:
 	$(BUILD)-bench/bench/window_bench
 	bench/compare-opencc.sh $(BUILD)-bench/src/tools/fanjian-convert $(BUILD)-bench/bench/plain_pass
 	bench/encodings.sh $(BUILD)-bench/src/tools/fanjian-convert
+	bench/table-quality.sh $(BUILD)-bench/src/tools/fanjian-convert
 	$(MAKE) --no-print-directory windows
 	scripts/time-windows-ctrl-t $(WINDOWS_BUILD)
 

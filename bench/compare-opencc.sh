@@ -62,7 +62,7 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-"$root/scripts/make-table" "$work/Big5_GB.txt" | sed 's/^/compare-opencc: /'
+"$root/scripts/make-table" --no-overrides "$work/Big5_GB.txt" | sed 's/^/compare-opencc: /'
 "$root/bench/make-large-table" "$work/Big5_GB.txt" "$work/large.txt"
 echo "compare-opencc: large table: $(wc -l < "$work/large.txt") entries"
 

@@ -56,8 +56,11 @@ cases=(
   "fanjian-convert --table a.txt b|b.txt"
   "fanjian-convert -- -|-dash.txt"
   "fanjian-convert --version |"
-  "fanjian-make-table --|-- --dictionaries= --force --help"
+  "fanjian-make-table --|-- --conversion= --dictionaries= --force --help --no-overrides --overrides="
+  "fanjian-make-table --conversion |hk2s s2t t2s tw2s tw2sp"
+  "fanjian-make-table --conversion=tw|tw2s tw2sp"
   "fanjian-make-table --dictionaries |folder"
+  "fanjian-make-table --overrides |-dash.txt a.txt b.txt folder"
   "fanjian-make-table --force |-dash.txt a.txt b.txt folder"
 )
 for entry in "${cases[@]}"; do

@@ -42,7 +42,7 @@ for file in usr/bin/fanjian usr/bin/fanjian-convert usr/bin/fanjian-make-table \
   usr/share/man/man1/fanjian.1.gz usr/share/man/man1/fanjian-convert.1.gz usr/share/man/man1/fanjian-make-table.1.gz \
   usr/share/applications/fanjian.desktop usr/share/icons/hicolor/scalable/apps/fanjian.svg \
   usr/share/icons/hicolor/{16x16,22x22,24x24,32x32,48x48,64x64,128x128,256x256}/apps/fanjian.png \
-  usr/share/fanjian/Big5_GB.txt usr/share/doc/fanjian/copyright usr/share/doc/fanjian/changelog.gz \
+  usr/share/fanjian/Big5_GB.txt usr/share/fanjian/tables/{t2s,tw2s,tw2sp,hk2s,s2t}.txt usr/share/doc/fanjian/copyright usr/share/doc/fanjian/changelog.gz \
   usr/share/metainfo/fanjian.metainfo.xml \
   usr/share/bash-completion/completions/fanjian-convert usr/share/bash-completion/completions/fanjian-make-table; do
   [ -s "$root/$file" ] || fail "no $file in the package"
@@ -56,6 +56,13 @@ check_shipped_table "the package's table" "$root/usr/share/fanjian/Big5_GB.txt"
 converted=$(printf '乾隆年間\n' | "$root/usr/bin/fanjian-convert" --table "$root/usr/share/fanjian/Big5_GB.txt")
 [ "$converted" = "乾隆年间" ] && pass "fanjian-convert with the shipped table: $converted" ||
   fail "fanjian-convert gave '$converted'"
+# The ready-made tables, as the man page of fanjian-make-table says; t2s is
+# the starter table.
+. "$(dirname "$0")/../support/conversion_tables.sh"
+deb_convert() { "$root/usr/bin/fanjian-convert" --table "$root/usr/share/fanjian/tables/$1.txt" "$2" 2>&1; }
+check_conversion_tables "the package's" deb_convert "$work"
+check "the package's t2s.txt is its Big5_GB.txt" yes \
+  "$(cmp -s "$root/usr/share/fanjian/tables/t2s.txt" "$root/usr/share/fanjian/Big5_GB.txt" && echo yes)"
 [ "$(env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/fanjian" --version)" = "fanjian $version" ] ||
   fail "fanjian --version"
 
@@ -95,7 +102,7 @@ pass "metainfo"
 # table, the OFL for the icon's outline; DEP-5 with source paths.
 copyright=$root/usr/share/doc/fanjian/copyright
 stanzas=$(awk '/^Files:/ { files = substr($0, 8) } /^License:/ && files { print files "|" substr($0, 10); files = "" }' "$copyright")
-check "copyright stanzas" $'*|MIT\nsrc/*/fanjian.svg|OFL-1.1\n*/Big5_GB.txt|Apache-2.0' "$stanzas"
+check "copyright stanzas" $'*|MIT\nsrc/*/fanjian.svg|OFL-1.1\n*/Big5_GB.txt|Apache-2.0\n*/tables/*.txt|Apache-2.0' "$stanzas"
 grep -q '^Copyright: 2010-2022 BYVoid' "$copyright" || fail "copyright: no OpenCC notice"
 grep -q 'unstated' "$copyright" && fail "copyright: a licence is unstated"
 pass "copyright"

@@ -5,6 +5,8 @@ make_table=${MAKE_TABLE:?}
 convert=${FANJIAN_CONVERT:?}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# No overrides of the user running the tests.
+export XDG_CONFIG_HOME=$work/config
 . "$(dirname "$0")/../support/shell_check.sh"
 . "$(dirname "$0")/../support/shipped_table.sh"
 
@@ -92,7 +94,7 @@ hint="install it (apt-get install opencc libopencc-data) and run fanjian-make-ta
 
 help=$(installed --help); rc=$?
 check "installed --help exit" 0 "$rc"
-check "installed --help names the program and the user's table" "Usage: fanjian-make-table [--force] [--dictionaries DIR] [OUT]|1|" \
+check "installed --help names the program and the user's table" "Usage: fanjian-make-table [--force] [--conversion NAME] [--overrides FILE] [--dictionaries DIR] [OUT]|1|" \
   "$(head -n 1 <<< "$help")|$(grep -c '~/.config/fanjian/Big5_GB.txt' <<< "$help")|$(grep 'sources' <<< "$help")"
 
 # Each case: how it is run, its exit code and message; OUT's folder must not

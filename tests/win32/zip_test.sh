@@ -20,7 +20,8 @@ top=fanjian-$version-windows-x64
 zip=$work/out/$top.zip
 check "the zip's name" "$top.zip" "$(cd "$work/out" && echo *.zip)"
 
-expected="Big5_GB.txt LICENSE.txt README.txt THIRD-PARTY.txt fanjian-convert.exe fanjian.exe "
+tables="tables/hk2s.txt tables/s2t.txt tables/t2s.txt tables/tw2s.txt tables/tw2sp.txt"
+expected="Big5_GB.txt LICENSE.txt README.txt THIRD-PARTY.txt fanjian-convert.exe fanjian.exe $tables "
 listing=$(cmake -E tar tf "$zip" | LC_ALL=C sort)
 check "one top folder" "$top/" "$(sed 's|/.*|/|' <<< "$listing" | LC_ALL=C sort -u | tr -d '\n')"
 check "the files in it" "$expected" "$(grep -v '/$' <<< "$listing" | sed "s|^$top/||" | LC_ALL=C sort | tr '\n' ' ')"
@@ -29,9 +30,10 @@ mkdir "$work/unpacked"
 (cd "$work/unpacked" && cmake -E tar xf "$zip")
 folder=$work/unpacked/$top
 readme=$(tr -d '\r' < "$folder/README.txt")
-for file in $expected; do
+for file in ${expected/$tables/}; do
   grep -q "^$file " <<< "$readme" && pass "the read-me names $file" || fail "the read-me does not name $file"
 done
+grep -q '^tables\\  ' <<< "$readme" && pass "the read-me names tables\\" || fail "the read-me does not name tables\\"
 grep -q 'Extract all files first' <<< "$readme" && pass "the read-me: extract first" || fail "the read-me: extract first"
 grep -q 'PowerShell: pass the files by name and write the result with -o' <<< "$readme" &&
   pass "the read-me: PowerShell" || fail "the read-me: PowerShell"
@@ -63,4 +65,12 @@ grep -q 'save it as UTF-8' <<< "$readme" && pass "the read-me: save the table as
 # Unpacked, the converter uses the starter table beside it.
 printf '頭髮' > "$work/in.txt"
 check "the unpacked converter with its starter table" "头发" "$($wine "$folder/fanjian-convert.exe" "$work/in.txt" 2>&1)"
+
+# The ready-made tables convert as the man page of fanjian-make-table says,
+# through the read-me's command line.
+check "the read-me's command line" 1 "$(grep -c 'fanjian-convert --table tables\\tw2sp.txt in.txt' <<< "$readme")"
+. "$(dirname "$0")/../support/conversion_tables.sh"
+check "t2s.txt is the starter table" yes "$(cmp -s "$folder/tables/t2s.txt" "$folder/Big5_GB.txt" && echo yes)"
+zip_convert() { (cd "$folder" && $wine ./fanjian-convert.exe --table "tables\\$1.txt" "$2" 2>&1); }
+check_conversion_tables "the zip's" zip_convert "$work"
 finish
