@@ -1,6 +1,7 @@
 #include "app/table_locator.h"
 
 #include "platform/file_system.h"
+#include "platform/messages.h"
 
 #include <algorithm>
 
@@ -79,16 +80,16 @@ std::string NoTableMessage() {
                  ? "~/" + text.substr(home_text.size())
                  : text;
   }
-  return "no " + std::string(kTableFileName) + " next to the program, in " + config +
-         " or the data folders; make one with fanjian-make-table";
+  return platform::Format("no {1} next to the program, in {2} or the data folders; make one with fanjian-make-table",
+                          {kTableFileName, config});
 }
 
-const char kTableSearchHelp[] =
+const char kTableSearchHelp[] = N_(
     "Without --table, the table is the first Big5_GB.txt found in: the folder\n"
     "of this program; $XDG_CONFIG_HOME/fanjian (~/.config/fanjian);\n"
     "$XDG_DATA_HOME/fanjian (~/.local/share/fanjian); the install's own\n"
     "share/fanjian beside its bin folder; each $XDG_DATA_DIRS folder's fanjian\n"
     "(/usr/local/share/fanjian, /usr/share/fanjian). fanjian-make-table writes\n"
-    "one into ~/.config/fanjian.\n";
+    "one into ~/.config/fanjian.\n");
 
 }  // namespace fanjian

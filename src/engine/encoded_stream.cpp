@@ -6,6 +6,7 @@
 #include "engine/exact_encoder.h"
 #include "engine/table_encoding.h"
 #include "engine/utf8.h"
+#include "platform/messages.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -175,8 +176,8 @@ bool DecodingSource::Finish() {
     const std::size_t offset = utf16_        ? utf16_->ErrorOffset()
                                : double_byte_ ? double_byte_->ErrorOffset()
                                               : legacy_->ErrorOffset();
-    throw EncodingError("not " + std::string(encoding_.name) + " at byte " + std::to_string(bom_ + offset) +
-                        " (the input ends inside a character)");
+    throw EncodingError(platform::Format("not {1} at byte {2} (the input ends inside a character)",
+                                         {encoding_.name, std::to_string(bom_ + offset)}));
   }
   utf8_.Feed(wide_, out_);
   utf8_.Finish(out_);
@@ -187,7 +188,7 @@ bool DecodingSource::Finish() {
 }
 
 void DecodingSource::ThrowInvalid(std::size_t offset) const {
-  throw EncodingError("not " + std::string(encoding_.name) + " at byte " + std::to_string(bom_ + offset));
+  throw EncodingError(platform::Format("not {1} at byte {2}", {encoding_.name, std::to_string(bom_ + offset)}));
 }
 
 void DecodingSource::KeepStart(std::string_view bytes) {
@@ -209,7 +210,7 @@ std::string DecodingSource::NotUtf8Message(std::size_t offset) {
     // What could be read is what the hint looks at.
   }
   const std::string hint = NotUtf8Hint(start_, ended_ && start_is_all_);
-  return "not UTF-8 at byte " + std::to_string(bom_ + offset) + (hint.empty() ? "" : " " + hint);
+  return platform::Format("not UTF-8 at byte {1}", {std::to_string(bom_ + offset)}) + (hint.empty() ? "" : " " + hint);
 }
 
 EncodingSink::EncodingSink(ByteSink& output, const TextEncoding& encoding) : output_(output), encoding_(encoding) {
@@ -271,8 +272,9 @@ void EncodingSink::Encode(std::u16string_view text) {
   const std::string shown = Utf8Of(character);
   char code_text[16];
   std::snprintf(code_text, sizeof code_text, "U+%04X", static_cast<unsigned>(code));
-  throw EncodingError("cannot write " + shown + " (" + code_text + ") in " + encoding_.name + ": line " +
-                      std::to_string(line_) + ", column " + std::to_string(column_) + " of the output");
+  throw EncodingError(platform::Format("cannot write {1} ({2}) in {3}: line {4}, column {5} of the output",
+                                       {shown, code_text, encoding_.name, std::to_string(line_),
+                                        std::to_string(column_)}));
 }
 
 void EncodingSink::Count(std::u16string_view text) {

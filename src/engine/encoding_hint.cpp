@@ -1,6 +1,7 @@
 #include "engine/encoding_hint.h"
 
 #include "engine/text_encoding.h"
+#include "platform/messages.h"
 #include "platform/text_codec.h"
 
 #include <memory>
@@ -108,11 +109,11 @@ std::string NotUtf8Hint(std::string_view start, bool whole) {
   if (named.empty()) return "";
   std::string shown, options;
   for (std::size_t i = 0; i < named.size(); ++i) {
-    const char* separator = i == 0 ? "" : i + 1 == named.size() ? " or " : ", ";
+    const char* separator = i == 0 ? "" : i + 1 == named.size() ? platform::Translate(" or ") : ", ";
     shown += separator + std::string(named[i].shown);
     options += separator + std::string("-f ") + named[i].option;
   }
-  return "(" + shown + "? try " + options + ")";
+  return platform::Format("({1}? try {2})", {shown, options});
 }
 
 }  // namespace fanjian

@@ -4,6 +4,7 @@
 #include "engine/table_encoding.h"
 #include "engine/utf8.h"
 #include "platform/file_system.h"
+#include "platform/messages.h"
 #include "platform/system_text.h"
 
 #include <algorithm>
@@ -73,7 +74,7 @@ void THashedStringList::LoadFromFile(const std::string& path) {
     SetFileText(std::move(bytes), path);
   } catch (const std::bad_alloc&) {
     // Too large a table: the message names it.
-    platform::ThrowReadError(file, "Out of memory");
+    platform::ThrowReadError(file, platform::Translate("Out of memory"));
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/reading_cost.h"
 #include "engine/utf8.h"
+#include "platform/messages.h"
 
 #include <algorithm>
 #include <string>
@@ -48,7 +49,7 @@ namespace fanjian {
 namespace {
 
 [[noreturn]] void ThrowUndecodable(std::string_view name, const std::string& what) {
-  throw ETableEncodingError("Cannot read the table \"" + std::string(name) + "\": " + what);
+  throw ETableEncodingError(platform::Format("Cannot read the table \"{1}\": {2}", {name, what}));
 }
 
 std::u16string DecodeUtf16(std::string_view bytes, bool little_endian, std::size_t bom, std::string_view name) {
@@ -68,7 +69,7 @@ std::u16string DecodeUtf16(std::string_view bytes, bool little_endian, std::size
     text.push_back(unit);
   }
   if (!ended && pos != bytes.size()) {
-    ThrowUndecodable(name, std::string("not valid ") + form + ": it has an odd number of bytes");
+    ThrowUndecodable(name, platform::Format("not valid {1}: it has an odd number of bytes", {form}));
   }
   // Every high surrogate has its low one, and every low one its high one.
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -78,8 +79,8 @@ std::u16string DecodeUtf16(std::string_view bytes, bool little_endian, std::size
     if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
       ++i;
     } else if (high || low) {
-      ThrowUndecodable(name, std::string("not valid ") + form + " at byte " + std::to_string(bom + 2 * i) +
-                                 " (a lone surrogate)");
+      ThrowUndecodable(name, platform::Format("not valid {1} at byte {2} (a lone surrogate)",
+                                              {form, std::to_string(bom + 2 * i)}));
     }
   }
   return text;
@@ -107,8 +108,9 @@ std::string_view Utf8TableText(std::string_view bytes, std::string_view name) {
   text = text.substr(0, text.find('\0'));  // a zero byte ends the text
   std::size_t error = 0;
   if (!IsValidUtf8(text, error)) {
-    ThrowUndecodable(name, "not valid UTF-8 at byte " + std::to_string(bom + std::min(error, text.size())) +
-                               (bom > 0 ? ", after its UTF-8 byte order mark" : ""));
+    const std::string at = std::to_string(bom + std::min(error, text.size()));
+    ThrowUndecodable(name, bom > 0 ? platform::Format("not valid UTF-8 at byte {1}, after its UTF-8 byte order mark", {at})
+                                   : platform::Format("not valid UTF-8 at byte {1}", {at}));
   }
   return text;
 }

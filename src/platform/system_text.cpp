@@ -1,6 +1,7 @@
 #include "platform/system_text.h"
 
 #include "platform/errors.h"
+#include "platform/messages.h"
 
 namespace fanjian::platform {
 
@@ -15,11 +16,11 @@ std::string TrimSystemText(std::string_view text) {
 }
 
 void ThrowOpenError(const Path& path, const std::string& reason) {
-  throw EFOpenError("Cannot open file \"" + FullPathText(path) + "\". " + reason);
+  throw EFOpenError(Format("Cannot open file \"{1}\". {2}", {FullPathText(path), reason}));
 }
 
 void ThrowReadError(const Path& path, const std::string& reason) {
-  throw EReadError("Cannot read file \"" + FullPathText(path) + "\". " + reason);
+  throw EReadError(Format("Cannot read file \"{1}\". {2}", {FullPathText(path), reason}));
 }
 
 std::string OutputFolderMessage(const std::string& name, const Path& folder, FolderFault fault,
@@ -27,13 +28,13 @@ std::string OutputFolderMessage(const std::string& name, const Path& folder, Fol
   const std::string shown = FullPathText(folder);
   switch (fault) {
     case FolderFault::kMissing:
-      return name + ": " + shown + ": no such folder";
+      return name + ": " + shown + ": " + Translate("no such folder");
     case FolderFault::kNotAFolder:
-      return name + ": " + shown + ": not a folder";
+      return name + ": " + shown + ": " + Translate("not a folder");
     case FolderFault::kNotWritable:
       break;
   }
-  return name + ": cannot write in the folder " + shown + ": " + reason;
+  return name + ": " + Format("cannot write in the folder {1}: {2}", {shown, reason});
 }
 
 }  // namespace fanjian::platform

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/file_system.h"
+#include "platform/messages.h"
 #include "platform/system_text.h"
 
 #include <new>
@@ -27,11 +28,11 @@ std::string ReadUnchanged(const Path& path, Stamp before, StampNow stamp, Read r
     try {
       text = read(before);
     } catch (const std::bad_alloc&) {
-      ThrowReadError(path, "Out of memory");
+      ThrowReadError(path, Translate("Out of memory"));
     }
     const Stamp after = stamp();
     if (after == before) return text;
-    if (attempt == kReadAttempts) ThrowReadError(path, "It kept changing while it was read");
+    if (attempt == kReadAttempts) ThrowReadError(path, Translate("It kept changing while it was read"));
     before = after;
     pause(attempt);
   }

@@ -5,6 +5,7 @@
 #include "app/conversion_command.h"
 #include "platform/errors.h"
 #include "platform/file_system.h"
+#include "platform/messages.h"
 #include "platform/program_main.h"
 #include "app/executable_folder.h"
 #include "engine/encoded_stream.h"
@@ -21,7 +22,7 @@
 namespace fanjian {
 namespace {
 
-constexpr char kUsage[] =
+constexpr char kUsage[] = N_(
     "Usage: fanjian-convert [--table FILE] [-f ENC] [-t ENC] [-o OUT] [FILE...]\n"
     "Converts each FILE (standard input when none is named, or '-') from\n"
     "traditional to simplified Chinese and writes the results in order to\n"
@@ -40,7 +41,7 @@ constexpr char kUsage[] =
     "Encodings: UTF-8, UTF-16LE, UTF-16BE, UTF-16, GB18030, GBK (CP936),\n"
     "BIG5 (CP950), BIG5-HKSCS, in any letter case.\n"
     "\n"
-    "Exit status: 0 converted, 1 error, 2 no table or bad usage.\n";
+    "Exit status: 0 converted, 1 error, 2 no table or bad usage.\n");
 
 constexpr char kPrefix[] = "fanjian-convert: ";
 
@@ -48,7 +49,7 @@ constexpr char kPrefix[] = "fanjian-convert: ";
 // the program) closes as soon as the program ends: there the program says
 // what it did and waits for a key first. Each screen fits in 20 rows of 80
 // columns, its most important line first.
-constexpr char kCommandLineOnly[] =
+constexpr char kCommandLineOnly[] = N_(
     "fanjian-convert is a command-line program: run it in a command prompt.\n"
     "  fanjian-convert -o result.txt text.txt\n"
     "converts text.txt from traditional to simplified Chinese into result.txt.\n"
@@ -60,11 +61,11 @@ constexpr char kCommandLineOnly[] =
     "  -o OUT        write the result to the file OUT (else it is only shown)\n"
     "  /?, --help    all options; --version: the version\n"
     "Encodings: UTF-8, UTF-16LE, UTF-16BE, UTF-16, GB18030, GBK, BIG5, BIG5-HKSCS.\n"
-    "A file dropped onto fanjian-convert.exe is converted into this window only.\n";
-constexpr char kShownOnly[] =
+    "A file dropped onto fanjian-convert.exe is converted into this window only.\n");
+constexpr char kShownOnly[] = N_(
     "\nThe result above is not saved: -o writes it to a file, as in\n"
-    "  fanjian-convert -o result.txt text.txt\n";
-constexpr char kPressAKey[] = "\nPress any key to close this window.\n";
+    "  fanjian-convert -o result.txt text.txt\n");
+constexpr char kPressAKey[] = N_("\nPress any key to close this window.\n");
 
 // Converts one input as a text of its own and writes it to `sink`.
 // `to_standard_output` tells that `sink` writes to standard output: an
@@ -77,7 +78,7 @@ void ConvertInput(const std::string& name, const Options& options, const platfor
   if (name == "-") file.emplace(closed);
   else file.emplace(platform::PathFromText(name));
   if (to_standard_output && file->ReadsStandardOutput()) {
-    throw std::runtime_error(file->Name() + ": input file is output file");
+    throw std::runtime_error(file->Name() + ": " + platform::Translate("input file is output file"));
   }
   DecodingSource source(*file, options.from, &decoding);
   try {
@@ -108,7 +109,7 @@ int Convert(const Options& options, const platform::ClosedStandardStreams& close
   for (const std::string& argument : options.inputs) {
     const std::vector<std::string> files = argument == "-" ? std::vector<std::string>{argument}
                                                            : platform::ExpandFileArgument(argument, output_file);
-    if (files.empty()) throw std::runtime_error(argument + ": no file matches");
+    if (files.empty()) throw std::runtime_error(argument + ": " + platform::Translate("no file matches"));
     inputs.insert(inputs.end(), files.begin(), files.end());
   }
   DoubleByteTables decoding;
@@ -130,7 +131,7 @@ int Convert(const Options& options, const platform::ClosedStandardStreams& close
 
 int Run(const Options& options, const platform::ClosedStandardStreams& closed) {
   if (options.help) {
-    std::cout << kUsage << "\n" << kTableSearchHelp << std::flush;
+    std::cout << platform::Translate(kUsage) << "\n" << platform::Translate(kTableSearchHelp) << std::flush;
     return 0;
   }
   if (options.version) {
@@ -144,9 +145,10 @@ int Run(int argc, char** argv) {
   int status = 1;
   bool shown_only = false;
   try {
+    platform::UseUserLanguage();
     const platform::ClosedStandardStreams closed = platform::GuardStandardStreams();
     if (argc <= 1 && platform::InConsoleOfItsOwn()) {
-      std::cout << kCommandLineOnly << kPressAKey << std::flush;
+      std::cout << platform::Translate(kCommandLineOnly) << platform::Translate(kPressAKey) << std::flush;
       platform::WaitForKeyPress();
       return 0;
     }
@@ -154,7 +156,7 @@ int Run(int argc, char** argv) {
     try {
       options = ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const UsageError& error) {
-      std::cerr << kPrefix << error.what() << "\nTry 'fanjian-convert --help'.\n";
+      std::cerr << kPrefix << error.what() << "\n" << platform::Translate("Try 'fanjian-convert --help'.") << "\n";
       status = 2;
     }
     if (status != 2) {
@@ -162,14 +164,15 @@ int Run(int argc, char** argv) {
       status = Run(options, closed);
     }
   } catch (const std::bad_alloc&) {
-    std::cerr << kPrefix << "Out of memory\n";
+    std::cerr << kPrefix << platform::Translate("Out of memory") << "\n";
   } catch (const std::exception& error) {
     std::cerr << kPrefix << error.what() << "\n";
   }
   if (platform::InConsoleOfItsOwn()) {
     std::cout.flush();
     std::cerr.flush();
-    std::cout << (status == 0 && shown_only ? kShownOnly : "") << kPressAKey << std::flush;
+    std::cout << (status == 0 && shown_only ? platform::Translate(kShownOnly) : "") << platform::Translate(kPressAKey)
+              << std::flush;
     platform::WaitForKeyPress();
   }
   return status;

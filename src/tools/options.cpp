@@ -1,8 +1,11 @@
 #include "tools/options.h"
 
 #include "app/command_words.h"
+#include "platform/messages.h"
 
 #include <string_view>
+
+using fanjian::platform::Format;
 
 namespace fanjian {
 namespace {
@@ -34,8 +37,8 @@ const Option& LongOption(std::string_view name, std::string_view shown) {
     found = &option;
     ++matches;
   }
-  if (matches == 0) throw UsageError("unknown option " + std::string(shown));
-  if (matches > 1) throw UsageError("option " + std::string(shown) + " is ambiguous (" + candidates + ")");
+  if (matches == 0) throw UsageError(Format("unknown option {1}", {shown}));
+  if (matches > 1) throw UsageError(Format("option {1} is ambiguous ({2})", {shown, candidates}));
   return *found;
 }
 
@@ -43,12 +46,12 @@ const Option& ShortOption(char letter) {
   for (const Option& option : kOptions) {
     if (option.letter == letter && letter != 0) return option;
   }
-  throw UsageError("unknown option -" + std::string(1, letter));
+  throw UsageError(Format("unknown option {1}", {"-" + std::string(1, letter)}));
 }
 
 TextEncoding Encoding(const std::string& name) {
   if (std::optional<TextEncoding> encoding = EncodingNamed(name)) return *encoding;
-  throw UsageError("unknown encoding '" + name + "' (known: " + kEncodingNames + ")");
+  throw UsageError(Format("unknown encoding '{1}' (known: {2})", {name, kEncodingNames}));
 }
 
 }  // namespace
@@ -81,9 +84,9 @@ Options ParseArguments(const std::vector<std::string>& arguments) {
       option = &LongOption(std::string_view(shown).substr(2), shown);
       shown = std::string("--") + option->name;
       if (equals != std::string::npos) {
-        if (!option->takes_value) throw UsageError("option " + shown + " takes no value");
+        if (!option->takes_value) throw UsageError(Format("option {1} takes no value", {shown}));
         attached = arg.substr(equals + 1);
-        if (attached->empty()) throw UsageError(shown + " needs a value");
+        if (attached->empty()) throw UsageError(Format("{1} needs a value", {shown}));
       }
     } else {
       // -h, -oFILE, or flags together (-hh).
@@ -101,7 +104,7 @@ Options ParseArguments(const std::vector<std::string>& arguments) {
     if (option->takes_value) {
       if (attached) value = *attached;
       else if (i + 1 < arguments.size()) value = arguments[++i];
-      if (value.empty()) throw UsageError(shown + " needs a value");
+      if (value.empty()) throw UsageError(Format("{1} needs a value", {shown}));
     }
     switch (option->id) {
       case Id::kHelp:

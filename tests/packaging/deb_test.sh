@@ -44,7 +44,8 @@ for file in usr/bin/fanjian usr/bin/fanjian-convert usr/bin/fanjian-make-table \
   usr/share/icons/hicolor/{16x16,22x22,24x24,32x32,48x48,64x64,128x128,256x256}/apps/fanjian.png \
   usr/share/fanjian/Big5_GB.txt usr/share/fanjian/tables/{t2s,tw2s,tw2sp,hk2s,s2t}.txt usr/share/doc/fanjian/copyright usr/share/doc/fanjian/changelog.gz \
   usr/share/metainfo/fanjian.metainfo.xml \
-  usr/share/bash-completion/completions/fanjian-convert usr/share/bash-completion/completions/fanjian-make-table; do
+  usr/share/bash-completion/completions/fanjian-convert usr/share/bash-completion/completions/fanjian-make-table \
+  usr/share/locale/{zh_CN,zh_SG,zh_TW,zh_HK,zh_MO}/LC_MESSAGES/fanjian.mo; do
   [ -s "$root/$file" ] || fail "no $file in the package"
 done
 pass "files"
@@ -56,6 +57,8 @@ check_shipped_table "the package's table" "$root/usr/share/fanjian/Big5_GB.txt"
 converted=$(printf '乾隆年間\n' | "$root/usr/bin/fanjian-convert" --table "$root/usr/share/fanjian/Big5_GB.txt")
 [ "$converted" = "乾隆年间" ] && pass "fanjian-convert with the shipped table: $converted" ||
   fail "fanjian-convert gave '$converted'"
+check "fanjian-convert finds the package's catalogue" "fanjian-convert: 未知的选项 --bogus" \
+  "$(LC_ALL=zh_CN.UTF-8 "$root/usr/bin/fanjian-convert" --bogus 2>&1 | head -n 1)"
 # The ready-made tables, as the man page of fanjian-make-table says; t2s is
 # the starter table.
 . "$(dirname "$0")/../support/conversion_tables.sh"

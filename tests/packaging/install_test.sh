@@ -22,6 +22,10 @@ for file in bin/fanjian bin/fanjian-convert bin/fanjian-make-table share/fanjian
   [ -s "$prefix/$file" ] || fail "no $file in the prefix"
 done
 
+# The catalogues, in the prefix's share/locale, where its programs look.
+check "the prefix's catalogue" "fanjian-convert: 未知的選項 --bogus" \
+  "$(LC_ALL=zh_TW.UTF-8 "$prefix/bin/fanjian-convert" --bogus 2>&1 | head -n 1)"
+
 check_shipped_table "the prefix's starter table" "$prefix/share/fanjian/Big5_GB.txt"
 
 # A table whose one entry tells which table answered (GBK, as tables of old).

@@ -1,6 +1,7 @@
 #include "platform/file_system.h"
 
 #include "platform/errors.h"
+#include "platform/messages.h"
 #include "platform/system_text.h"
 #include "platform/posix/error_text.h"
 #include "platform/posix/file_descriptor.h"
@@ -108,7 +109,7 @@ Path ExecutablePath() {
   for (;;) {
     ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
     if (length < 0) {
-      throw std::runtime_error("Cannot find the folder of this program (/proc/self/exe): " + ErrorText(errno));
+      throw std::runtime_error(Format("Cannot find the folder of this program (/proc/self/exe): {1}", {ErrorText(errno)}));
     }
     if (static_cast<std::size_t>(length) < buffer.size()) {
       buffer.resize(static_cast<std::size_t>(length));
@@ -192,7 +193,7 @@ std::string ReadRegularFile(const Path& path) {
   if (file.get() < 0) ThrowOpenError(path, ErrorText(errno));
   struct stat info {};
   if (::fstat(file.get(), &info) != 0) ThrowOpenError(path, ErrorText(errno));
-  if (!S_ISREG(info.st_mode)) ThrowOpenError(path, "Not a regular file");
+  if (!S_ISREG(info.st_mode)) ThrowOpenError(path, Translate("Not a regular file"));
 
   // A file that changes while it is read (rewritten in place) is read
   // again until a read sees it unchanged.

@@ -2,6 +2,7 @@
 
 #include "platform/posix/error_text.h"
 #include "platform/posix/file_descriptor.h"
+#include "platform/messages.h"
 
 #include <fcntl.h>
 #include <linux/capability.h>
@@ -53,7 +54,7 @@ void RefuseStrangersEntry(const Path& entry, const struct stat& info, bool is_li
   struct stat folder {};
   if (!FolderInfo(entry, folder)) return;
   if (!IsSharedFolder(folder, is_link) || info.st_uid == folder.st_uid) return;
-  throw std::runtime_error(name + ": " + ErrorText(EACCES) + " (" + reason + ")");
+  throw std::runtime_error(name + ": " + ErrorText(EACCES) + " (" + Translate(reason) + ")");
 }
 
 // In a sticky folder the kernel lets only the entry's owner, the folder's
@@ -64,7 +65,7 @@ void RefuseStickyEntry(const Path& entry, const struct stat& info, const std::st
   struct stat folder {};
   if (!FolderInfo(entry, folder) || !(folder.st_mode & S_ISVTX) || folder.st_uid == ::geteuid()) return;
   if (MayReplaceAnyEntry()) return;
-  throw std::runtime_error(name + ": " + ErrorText(EPERM) + " (" + reason + ")");
+  throw std::runtime_error(name + ": " + ErrorText(EPERM) + " (" + Translate(reason) + ")");
 }
 
 // The text of the link open as `fd` (O_PATH).
@@ -102,7 +103,7 @@ int OpenFollowingLinks(const Path& path, const std::string& name, Path& target) 
     if (!S_ISLNK(info.st_mode)) return fd;
     FileDescriptor link(fd);
     if (hops == kMaxLinks) throw SystemError(PathText(target), ELOOP);
-    RefuseStrangersEntry(target, info, true, name, "a link that another user made in a shared folder is not followed");
+    RefuseStrangersEntry(target, info, true, name, N_("a link that another user made in a shared folder is not followed"));
     const Path next(ReadLink(fd, target, info));
     target = next.is_absolute() ? next : target.parent_path() / next;
   }
@@ -122,14 +123,14 @@ std::string PathToFound(int found, const Path& target) {
 void CheckStillThere(const Path& target, int found, const std::string& name) {
   struct stat now {}, held {};
   if (::lstat(target.c_str(), &now) == 0 && ::fstat(found, &held) == 0 && SameFile(now, held)) return;
-  throw std::runtime_error(name + ": another file took this name while it was read; nothing was written");
+  throw std::runtime_error(name + ": " + Translate("another file took this name while it was read; nothing was written"));
 }
 
 void CheckReplaceable(const Path& target, int found, const std::string& name) {
   struct stat info {};
   if (found < 0 || ::fstat(found, &info) != 0 || !S_ISREG(info.st_mode)) return;
-  RefuseStrangersEntry(target, info, false, name, "a file of another user in a shared folder is not replaced");
-  RefuseStickyEntry(target, info, name, "in a sticky folder, only the file's owner or the folder's owner may replace it");
+  RefuseStrangersEntry(target, info, false, name, N_("a file of another user in a shared folder is not replaced"));
+  RefuseStickyEntry(target, info, name, N_("in a sticky folder, only the file's owner or the folder's owner may replace it"));
   const std::string file = PathToFound(found, target);
   if (::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EPERM)) {
     throw SystemError(name);
@@ -142,11 +143,11 @@ void CheckNewcomer(const Path& target, int found, const std::string& name) {
   if (::lstat(target.c_str(), &now) != 0) return;  // nothing there: the rename makes it
   if (found >= 0 && ::fstat(found, &held) == 0 && SameFile(now, held)) return;
   RefuseStrangersEntry(target, now, false, name,
-                       "another user put a file at this name in a shared folder during the conversion; "
-                       "that file is not replaced");
+                       N_("another user put a file at this name in a shared folder during the conversion; "
+                          "that file is not replaced"));
   RefuseStickyEntry(target, now, name,
-                    "another user put a file at this name in a sticky folder during the conversion; "
-                    "only its owner or the folder's owner may replace it");
+                    N_("another user put a file at this name in a sticky folder during the conversion; "
+                       "only its owner or the folder's owner may replace it"));
 }
 
 }  // namespace fanjian::platform

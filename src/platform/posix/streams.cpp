@@ -2,6 +2,7 @@
 
 #include "platform/posix/error_text.h"
 #include "platform/posix/output_target.h"
+#include "platform/messages.h"
 #include "platform/system_text.h"
 
 #include <fcntl.h>
@@ -159,9 +160,9 @@ void CopyAttributes(const Path& from, int fd, const std::string& name, std::vect
     }
     const int error = errno;
     if (attribute == kAccessList) {
-      throw std::runtime_error(name + ": cannot give the new file its access control list: " + ErrorText(error));
+      throw std::runtime_error(name + ": " + Format("cannot give the new file its access control list: {1}", {ErrorText(error)}));
     }
-    warnings.push_back(name + ": its extended attribute " + attribute + " is not kept: " + ErrorText(error));
+    warnings.push_back(name + ": " + Format("its extended attribute {1} is not kept: {2}", {attribute, ErrorText(error)}));
   }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/file_system.h"
 
 #include "platform/errors.h"
+#include "platform/messages.h"
 #include "platform/system_text.h"
 #include "platform/text_end.h"
 #include "platform/unchanged_read.h"
@@ -221,7 +222,7 @@ Path ExecutablePath() {
   for (;;) {
     const DWORD length = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
     if (length == 0) {
-      throw std::runtime_error("Cannot find the folder of this program: " + SystemErrorText(::GetLastError()));
+      throw std::runtime_error(Format("Cannot find the folder of this program: {1}", {SystemErrorText(::GetLastError())}));
     }
     if (length < buffer.size()) {
       buffer.resize(length);
@@ -275,7 +276,7 @@ std::string ReadRegularFile(const Path& path) {
   Handle file(OpenToRead(SystemPath(path).c_str()));
   if (!file.valid()) ThrowOpenError(path, SystemErrorText(::GetLastError()));
   // A pipe or a device would block or never end: only disk files are read.
-  if (::GetFileType(file.get()) != FILE_TYPE_DISK) ThrowOpenError(path, "Not a regular file");
+  if (::GetFileType(file.get()) != FILE_TYPE_DISK) ThrowOpenError(path, Translate("Not a regular file"));
   Stamp stamp;
   if (!StampOf(file.get(), stamp)) ThrowReadError(path, SystemErrorText(::GetLastError()));
 

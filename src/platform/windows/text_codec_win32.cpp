@@ -6,6 +6,7 @@
 // that the code page's table gives as a private-use character, as 0xFF in
 // 936 and 950 (U+F8F5, U+F8F8), which the ICU side refuses too.
 #include "platform/text_codec.h"
+#include "platform/messages.h"
 
 #include <windows.h>
 
@@ -21,15 +22,15 @@ UINT CodePage(LegacyEncoding encoding) {
     case LegacyEncoding::kBig5: return 950;
     case LegacyEncoding::kBig5Hkscs: break;
   }
-  throw std::runtime_error("BIG5-HKSCS is not available on Windows");
+  throw std::runtime_error(Translate("BIG5-HKSCS is not available on Windows"));
 }
 
 // Every Windows since XP has these; Wine 8 lacks 54936 (GB18030).
 void CheckAvailable(UINT code_page) {
   CPINFO info;
   if (!::IsValidCodePage(code_page) || !::GetCPInfo(code_page, &info)) {
-    throw std::runtime_error("this system has no code page " + std::to_string(code_page) +
-                             (code_page == 54936 ? " (GB18030)" : ""));
+    throw std::runtime_error(code_page == 54936 ? Translate("this system has no code page 54936 (GB18030)")
+                                                : Format("this system has no code page {1}", {std::to_string(code_page)}));
   }
 }
 

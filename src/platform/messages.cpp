@@ -1,0 +1,24 @@
+#include "platform/messages.h"
+
+#include <vector>
+
+namespace fanjian::platform {
+
+std::string Format(const char* pattern, std::initializer_list<std::string_view> values) {
+  const std::string_view text = Translate(pattern);
+  const std::vector<std::string_view> shown(values);
+  std::string result;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    // {N} with one digit that names a value; anything else is text.
+    if (text[at] == '{' && at + 2 < text.size() && text[at + 2] == '}' && text[at + 1] >= '1' &&
+        static_cast<std::size_t>(text[at + 1] - '1') < shown.size()) {
+      result += shown[static_cast<std::size_t>(text[at + 1] - '1')];
+      at += 2;
+      continue;
+    }
+    result += text[at];
+  }
+  return result;
+}
+
+}  // namespace fanjian::platform
