@@ -15,14 +15,15 @@ trap 'rm -rf "$work"' EXIT
 # Runs the converter in the language of locale $1 (zh_CN.UTF-8, C).
 speak() {
   local locale=$1; shift
-  if [ -n "$wine" ]; then env -u LC_ALL -u LANGUAGE LANG="$locale" $wine "$program" "$@"
+  if [ -n "$wine" ]; then
+    [ "$locale" = C ] && locale=en_US.UTF-8  # Wine's UI language follows LANG
+    FANJIAN_WINE_LANG=$locale $wine "$program" "$@"
   else env -u LANGUAGE LC_ALL="$locale" "$program" "$@"; fi
 }
-shown() { if [ -n "$wine" ]; then winepath -w "$1" 2>/dev/null; else printf '%s\n' "$1"; fi; }
 
 printf '乾=干\r\n' > "$work/table.txt"
 printf 'ok\xff' > "$work/bad.txt"
-bad=$(shown "$work/bad.txt")
+bad=$work/bad.txt  # named as given, on either system
 
 # locale | --help's first line | an unknown option | a file that is not UTF-8 | a character GBK lacks
 cases=(
@@ -45,7 +46,7 @@ for case in "${cases[@]}"; do
   check "$locale: a character GBK lacks" "1 $not_gbk" "$rc $err"
   # The window's own text for a missing table stays as it is.
   err=$(speak "$locale" --table "$work/none" < /dev/null 2>&1)
-  check "$locale: the window's text stays" "fanjian-convert: $(shown "$work/none") 文件不存在！" "$err"
+  check "$locale: the window's text stays" "fanjian-convert: $work/none 文件不存在！" "$err"
 done
 
 # Every line of --help is translated: none of the English one is left but

@@ -1,10 +1,41 @@
-// The catalogues built in, chosen by the user's UI language.
+// The catalogues built in, chosen by the user's UI language, as Windows'
+// own programs choose theirs.
 #include "platform/messages.h"
+#include "platform/windows/catalogue.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
 
 namespace fanjian::platform {
+namespace {
 
-void UseUserLanguage() {}
+const Catalogue* chosen = nullptr;
 
-const char* Translate(const char* message) { return message; }
+const Catalogue* CatalogueOf(LANGID language) {
+  if (PRIMARYLANGID(language) != LANG_CHINESE) return nullptr;
+  switch (SUBLANGID(language)) {
+    case SUBLANG_CHINESE_TRADITIONAL:  // Taiwan, and zh-Hant (0x7C04) alike
+    case SUBLANG_CHINESE_HONGKONG:
+    case SUBLANG_CHINESE_MACAU:
+    case 0x1F:
+      return &kTraditional;
+    default:  // mainland China, Singapore, zh-Hans
+      return &kSimplified;
+  }
+}
+
+}  // namespace
+
+void UseUserLanguage() { chosen = CatalogueOf(::GetUserDefaultUILanguage()); }
+
+const char* Translate(const char* message) {
+  if (chosen == nullptr) return message;
+  const CatalogueEntry* const end = chosen->entries + chosen->size;
+  const auto before = [](const CatalogueEntry& entry, const char* text) { return std::strcmp(entry.message, text) < 0; };
+  const CatalogueEntry* const found = std::lower_bound(chosen->entries, end, message, before);
+  return found != end && std::strcmp(found->message, message) == 0 ? found->translation : message;
+}
 
 }  // namespace fanjian::platform
