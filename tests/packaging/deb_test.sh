@@ -59,6 +59,8 @@ converted=$(printf '乾隆年間\n' | "$root/usr/bin/fanjian-convert" --table "$
   fail "fanjian-convert gave '$converted'"
 check "fanjian-convert finds the package's catalogue" "fanjian-convert: 未知的选项 --bogus" \
   "$(LC_ALL=zh_CN.UTF-8 "$root/usr/bin/fanjian-convert" --bogus 2>&1 | head -n 1)"
+check "fanjian-make-table finds the package's catalogue" "fanjian-make-table: 未知的選項 --bogus" \
+  "$(LC_ALL=zh_TW.UTF-8 "$root/usr/bin/fanjian-make-table" --bogus 2>&1 | head -n 1)"
 # The ready-made tables, as the man page of fanjian-make-table says; t2s is
 # the starter table.
 . "$(dirname "$0")/../support/conversion_tables.sh"
