@@ -83,12 +83,16 @@ std::string NoTableMessage() {
          " or the data folders; make one with fanjian-make-table";
 }
 
+#ifdef _WIN32
+const char kTableSearchHelp[] = "The table is the Big5_GB.txt in the folder of this program.\n";
+#else
 const char kTableSearchHelp[] =
-    "Without --table, the table is the first Big5_GB.txt found in: the folder\n"
-    "of this program; $XDG_CONFIG_HOME/fanjian (~/.config/fanjian);\n"
+    "The table is the first Big5_GB.txt found in: the folder of this\n"
+    "program; $XDG_CONFIG_HOME/fanjian (~/.config/fanjian);\n"
     "$XDG_DATA_HOME/fanjian (~/.local/share/fanjian); the install's own\n"
     "share/fanjian beside its bin folder; each $XDG_DATA_DIRS folder's fanjian\n"
     "(/usr/local/share/fanjian, /usr/share/fanjian). fanjian-make-table writes\n"
     "one into ~/.config/fanjian.\n";
+#endif
 
 }  // namespace fanjian

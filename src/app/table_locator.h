@@ -49,7 +49,8 @@ std::vector<std::string> OtherTableFolders();
 // which names the executable's folder.)
 std::string NoTableMessage();
 
-// The search order in a few lines, for the converter's --help.
+// The search order in a few lines, for the --help of the converter and of
+// the window (on Windows only the program's folder is asked).
 extern const char kTableSearchHelp[];
 
 }  // namespace fanjian
