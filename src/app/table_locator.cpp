@@ -67,18 +67,19 @@ std::vector<std::string> OtherTableFolders() {
   return folders;
 }
 
-std::string NoTableMessage() {
-  // The user's folder as the user knows it: ~/.config/fanjian by default.
-  std::string config = "~/.config/fanjian";
+std::string ShownUserTableFolder() {
   const platform::Path config_folder = platform::UserConfigFolder();
+  if (config_folder.empty()) return "~/.config/fanjian";
   const platform::Path home = platform::HomeFolder();
-  if (!config_folder.empty()) {
-    const std::string text = platform::PathText(config_folder / "fanjian");
-    const std::string home_text = home.empty() ? std::string() : platform::PathText(home) + "/";
-    config = !home_text.empty() && text.compare(0, home_text.size(), home_text) == 0
-                 ? "~/" + text.substr(home_text.size())
-                 : text;
-  }
+  const std::string text = platform::PathText(config_folder / "fanjian");
+  std::string home_text = home.empty() ? std::string() : platform::PathText(home);
+  if (!home_text.empty() && home_text.back() != '/') home_text += '/';  // HOME may end in one
+  return !home_text.empty() && text.compare(0, home_text.size(), home_text) == 0 ? "~/" + text.substr(home_text.size())
+                                                                                 : text;
+}
+
+std::string NoTableMessage() {
+  const std::string config = ShownUserTableFolder();
   return "no " + std::string(kTableFileName) + " next to the program, in " + config +
          " or the data folders; make one with fanjian-make-table";
 }
