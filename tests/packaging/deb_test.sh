@@ -75,8 +75,16 @@ HOME=$home XDG_CONFIG_HOME= "$root/usr/bin/fanjian-make-table" > /dev/null 2>&1 
 
 desktop-file-validate "$root/usr/share/applications/fanjian.desktop" || fail "desktop entry"
 for page in fanjian fanjian-convert fanjian-make-table; do
-  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/$page.1.gz" 2>&1 > /dev/null)
-  [ -z "$warnings" ] || fail "$page.1: $warnings"
+  # Also in the C locale, where troff has no Chinese glyphs: a character it
+  # cannot show is a warning, and the page gives code points instead.
+  for locale in C.UTF-8 C; do
+    warnings=$(LC_ALL=$locale MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/$page.1.gz" 2>&1 > /dev/null)
+    [ -z "$warnings" ] || fail "$page.1 in $locale: $warnings"
+  done
+  text=$(LC_ALL=C MANWIDTH=80 man -l "$root/usr/share/man/man1/$page.1.gz" 2> /dev/null)
+  grep -qx 'EXAMPLES' <<< "$text" || fail "$page.1 has no EXAMPLES"
+  # Debian's opencc has no manual page.
+  grep -q 'opencc(1)' <<< "$text" && fail "$page.1 names opencc(1)"
   # The version and a date mandoc reads, from the build.
   zcat "$root/usr/share/man/man1/$page.1.gz" > "$work/$page.1"
   lint=$(mandoc -T lint -W warning "$work/$page.1" 2>&1)
