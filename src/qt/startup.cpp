@@ -2,6 +2,7 @@
 
 #include "app/command_words.h"
 #include "app/table_locator.h"
+#include "app/version_text.h"
 
 #include <QByteArray>
 #include <QString>
@@ -13,10 +14,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#ifndef FANJIAN_VERSION
-#error "FANJIAN_VERSION must give the program's version"
-#endif
 
 namespace fanjian {
 namespace {
@@ -99,7 +96,7 @@ std::optional<int> RunInformationOption(int argc, char** argv) {
       std::fprintf(stdout, "\n%s", kTableSearchHelp);
       return std::fflush(stdout) == 0 ? 0 : 1;
     case WindowRequest::kVersion:
-      std::printf("fanjian %s\n", FANJIAN_VERSION);
+      std::fputs(VersionText("fanjian").c_str(), stdout);
       return std::fflush(stdout) == 0 ? 0 : 1;
     case WindowRequest::kOpen:
       break;

@@ -7,6 +7,7 @@
 #include "platform/file_system.h"
 #include "platform/program_main.h"
 #include "app/executable_folder.h"
+#include "app/version_text.h"
 #include "engine/encoded_stream.h"
 #include "platform/streams.h"
 #include "tools/options.h"
@@ -134,7 +135,7 @@ int Run(const Options& options, const platform::ClosedStandardStreams& closed) {
     return 0;
   }
   if (options.version) {
-    std::cout << "fanjian-convert " FANJIAN_VERSION "\n" << std::flush;
+    std::cout << VersionText("fanjian-convert") << std::flush;
     return 0;
   }
   return Convert(options, closed);

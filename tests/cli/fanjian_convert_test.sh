@@ -182,7 +182,9 @@ fi
 [[ $out == $order && $out != *"next to"* ]] && check "--help gives the table's search order" ok ok ||
   check "--help gives the table's search order" "$order" "$out"
 out=$("$convert" --version); rc=$?
-check "--version" "fanjian-convert ${FANJIAN_VERSION:?}/0" "$out/$rc"
+# As GNU programs give it: the version, the licence's copyright line, the licence.
+copyright=$(grep -m 1 '^Copyright ' "$(dirname "$0")/../../LICENSE")
+check "--version" "fanjian-convert ${FANJIAN_VERSION:?}|$copyright|License MIT: <https://opensource.org/license/mit>.|This is free software: you are free to change and redistribute it.|There is NO WARRANTY, to the extent permitted by law./0" "${out//$'\n'/|}/$rc"
 # /? is Windows' way to ask for help; elsewhere, and after --, it is a path.
 help=$(convert --help)
 out=$(convert --table "$work/table.txt" '/?' 2>&1); rc=$?

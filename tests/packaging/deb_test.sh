@@ -63,7 +63,7 @@ deb_convert() { "$root/usr/bin/fanjian-convert" --table "$root/usr/share/fanjian
 check_conversion_tables "the package's" deb_convert "$work"
 check "the package's t2s.txt is its Big5_GB.txt" yes \
   "$(cmp -s "$root/usr/share/fanjian/tables/t2s.txt" "$root/usr/share/fanjian/Big5_GB.txt" && echo yes)"
-[ "$(env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/fanjian" --version)" = "fanjian $version" ] ||
+[ "$(env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/fanjian" --version | head -n 1)" = "fanjian $version" ] ||
   fail "fanjian --version"
 
 # The installed table maker writes the user's table by default.

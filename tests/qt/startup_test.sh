@@ -29,7 +29,13 @@ expect() {
 }
 
 no_display=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM)
-expect "--version without a display" 0 "fanjian $version" "" "${no_display[@]}" "$binary" --version
+# As GNU programs give it: the version, the licence's copyright line, the licence.
+copyright=$(grep -m 1 '^Copyright ' "$(dirname "$0")/../../LICENSE")
+expect "--version without a display" 0 "fanjian $version
+$copyright
+License MIT: <https://opensource.org/license/mit>.
+This is free software: you are free to change and redistribute it.
+There is NO WARRANTY, to the extent permitted by law." "" "${no_display[@]}" "$binary" --version
 "${no_display[@]}" "$binary" --help > "$work/help" 2>&1
 status=$?
 { [ "$status" -eq 0 ] && head -1 "$work/help" | grep -qx 'Usage: fanjian \[Qt options\] \[FILE\.\.\.\]' &&
