@@ -105,4 +105,16 @@ check "bash completion from the prefix" "complete -F _fanjian_convert fanjian-co
 help=$("$prefix/bin/fanjian-convert" --help)
 check "--help lists the order" 1 "$(grep -c 'XDG_DATA_DIRS' <<< "$help")"
 
+# The uninstall target removes what the install put there, and the folders
+# of fanjian's own that it leaves empty; another program's files and the
+# shared folders stay.
+touch "$prefix/bin/other-program"
+mkdir -p "$prefix/share/man/man1" && touch "$prefix/share/man/man1/other-program.1"
+if cmake --build "$build" --target uninstall > "$work/uninstall.log" 2>&1; then
+  left=$(cd "$prefix" && find . -mindepth 1 \( -type f -o -type l -o -path '*fanjian*' \) | sort | tr '\n' ' ')
+  check "uninstall leaves only other programs' files" "./bin/other-program ./share/man/man1/other-program.1 " "$left"
+else
+  fail "uninstall: $(cat "$work/uninstall.log")"
+fi
+
 finish

@@ -1,0 +1,36 @@
+# Removes what the last `cmake --install` of this build put in place, as its
+# install_manifest.txt lists it, and then the folders of fanjian's own that
+# this leaves empty (share/fanjian/tables, share/fanjian). Other folders
+# (bin, share/man/man1) may hold other programs' files and stay.
+# Usage: cmake -DMANIFEST=<build>/install_manifest.txt -P uninstall.cmake
+if(NOT EXISTS "${MANIFEST}")
+  message(FATAL_ERROR "No ${MANIFEST}: nothing was installed from this build")
+endif()
+file(STRINGS "${MANIFEST}" files)
+set(folders)
+foreach(file IN LISTS files)
+  if(EXISTS "${file}" OR IS_SYMLINK "${file}")
+    file(REMOVE "${file}")
+    message(STATUS "Removed ${file}")
+  endif()
+  get_filename_component(folder "${file}" DIRECTORY)
+  get_filename_component(name "${folder}" NAME)
+  if(name STREQUAL "fanjian" OR folder MATCHES "/fanjian/")
+    list(APPEND folders "${folder}")
+  endif()
+endforeach()
+# The deepest first, so that a parent is empty once its children are gone.
+list(REMOVE_DUPLICATES folders)
+list(SORT folders ORDER DESCENDING)
+foreach(folder IN LISTS folders)
+  while(IS_DIRECTORY "${folder}" AND (folder MATCHES "/fanjian$" OR folder MATCHES "/fanjian/"))
+    file(GLOB left "${folder}/*" LIST_DIRECTORIES true)
+    file(GLOB hidden "${folder}/.*" LIST_DIRECTORIES true)
+    if(left OR hidden)
+      break()
+    endif()
+    file(REMOVE_RECURSE "${folder}")
+    message(STATUS "Removed ${folder}/")
+    get_filename_component(folder "${folder}" DIRECTORY)
+  endwhile()
+endforeach()
