@@ -1,10 +1,10 @@
-# Removes what the last `cmake --install` of this build put in place, as its
-# install_manifest.txt lists it, and then the folders of fanjian's own that
+# Removes what the last `cmake --install` of this build into a prefix put in
+# place, as its installed_files.txt lists it, and then the folders of fanjian's own that
 # this leaves empty (share/fanjian/tables, share/fanjian). Other folders
 # (bin, share/man/man1) may hold other programs' files and stay.
-# Usage: cmake -DMANIFEST=<build>/install_manifest.txt -P uninstall.cmake
+# Usage: cmake -DMANIFEST=<build>/installed_files.txt -P uninstall.cmake
 if(NOT EXISTS "${MANIFEST}")
-  message(FATAL_ERROR "No ${MANIFEST}: nothing was installed from this build")
+  message(FATAL_ERROR "No ${MANIFEST}: nothing was installed into a prefix from this build")
 endif()
 file(STRINGS "${MANIFEST}" files)
 set(folders)
