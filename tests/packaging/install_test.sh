@@ -12,7 +12,8 @@ build=$(realpath "$1")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-prefix=$work/prefix
+# Under a folder named fanjian, which the uninstall must not take for its own.
+prefix=$work/fanjian/prefix
 if ! cmake --install "$build" --prefix "$prefix" > "$work/install.log" 2>&1; then
   cat "$work/install.log"
   echo "FAIL: cmake --install"
