@@ -50,12 +50,7 @@ endforeach()
 list(JOIN version_parts "," FANJIAN_RC_VERSION)
 list(JOIN version_parts "." FANJIAN_RC_VERSION_TEXT)
 
-# The copyright line of the licence (LICENSE), which both programs are under.
-file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE FANJIAN_RC_COPYRIGHT REGEX "^Copyright " LIMIT_COUNT 1)
-if(NOT FANJIAN_RC_COPYRIGHT)
-  message(FATAL_ERROR "LICENSE has no Copyright line")
-endif()
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
+set(FANJIAN_RC_COPYRIGHT "${FANJIAN_COPYRIGHT}")
 
 # Gives `target` the icon, a version resource and the manifest `manifest`
 # (configured: @FANJIAN_RC_VERSION_TEXT@). The file description is what Task

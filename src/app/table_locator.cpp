@@ -68,28 +68,32 @@ std::vector<std::string> OtherTableFolders() {
   return folders;
 }
 
-std::string NoTableMessage() {
-  // The user's folder as the user knows it: ~/.config/fanjian by default.
-  std::string config = "~/.config/fanjian";
+std::string ShownUserTableFolder() {
   const platform::Path config_folder = platform::UserConfigFolder();
+  if (config_folder.empty()) return "~/.config/fanjian";
   const platform::Path home = platform::HomeFolder();
-  if (!config_folder.empty()) {
-    const std::string text = platform::PathText(config_folder / "fanjian");
-    const std::string home_text = home.empty() ? std::string() : platform::PathText(home) + "/";
-    config = !home_text.empty() && text.compare(0, home_text.size(), home_text) == 0
-                 ? "~/" + text.substr(home_text.size())
-                 : text;
-  }
-  return platform::Format("no {1} next to the program, in {2} or the data folders; make one with fanjian-make-table",
-                          {kTableFileName, config});
+  const std::string text = platform::PathText(config_folder / "fanjian");
+  std::string home_text = home.empty() ? std::string() : platform::PathText(home);
+  if (!home_text.empty() && home_text.back() != '/') home_text += '/';  // HOME may end in one
+  return !home_text.empty() && text.compare(0, home_text.size(), home_text) == 0 ? "~/" + text.substr(home_text.size())
+                                                                                 : text;
 }
 
+std::string NoTableMessage() {
+  return platform::Format("no {1} next to the program, in {2} or the data folders; make one with fanjian-make-table",
+                          {kTableFileName, ShownUserTableFolder()});
+}
+
+#ifdef _WIN32
+const char kTableSearchHelp[] = N_("The table is the Big5_GB.txt in the folder of this program.\n");
+#else
 const char kTableSearchHelp[] = N_(
-    "Without --table, the table is the first Big5_GB.txt found in: the folder\n"
-    "of this program; $XDG_CONFIG_HOME/fanjian (~/.config/fanjian);\n"
+    "The table is the first Big5_GB.txt found in: the folder of this\n"
+    "program; $XDG_CONFIG_HOME/fanjian (~/.config/fanjian);\n"
     "$XDG_DATA_HOME/fanjian (~/.local/share/fanjian); the install's own\n"
     "share/fanjian beside its bin folder; each $XDG_DATA_DIRS folder's fanjian\n"
     "(/usr/local/share/fanjian, /usr/share/fanjian). fanjian-make-table writes\n"
     "one into ~/.config/fanjian.\n");
+#endif
 
 }  // namespace fanjian

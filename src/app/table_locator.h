@@ -44,12 +44,17 @@ TableLocation LocateNamedTable(const std::string& path);
 // (/usr/local/share/fanjian/, /usr/share/fanjian/).
 std::vector<std::string> OtherTableFolders();
 
+// The user's own table folder, $XDG_CONFIG_HOME/fanjian, as the user knows
+// it: under the home folder written with ~/ (~/.config/fanjian by default).
+std::string ShownUserTableFolder();
+
 // What the command-line converter says when no folder has a table: where it
 // looked, briefly, and how to make one. (The window keeps its own message,
 // which names the executable's folder.)
 std::string NoTableMessage();
 
-// The search order in a few lines, for the converter's --help.
+// The search order in a few lines, for the --help of the converter and of
+// the window (on Windows only the program's folder is asked).
 extern const char kTableSearchHelp[];
 
 }  // namespace fanjian

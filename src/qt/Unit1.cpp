@@ -99,7 +99,7 @@ void TForm1::ActBig5GBExecute() {
     result = RunConversionCommand(Application::instance()->executableDirectory(), View(text));
   }
   if (result.missing_table_message) {
-    ShowMessage(QString::fromUtf8(*result.missing_table_message));
+    ShowMessage(MissingTableBoxText(*result.missing_table_message));
     return;
   }
   if (!result.changed) return;  // caret, selection and undo stay

@@ -1,6 +1,7 @@
 #include "qt/application.h"
 
 #include "app/executable_folder.h"
+#include "app/table_locator.h"
 #include "app/window_texts.h"
 #include "qt/message_box.h"
 #include "qt/wide_text.h"
@@ -64,6 +65,13 @@ bool Application::notify(QObject* receiver, QEvent* event) {
 
 void ShowMessage(const QString& text) {
   RunMessageBox(QMessageBox::NoIcon, text);
+}
+
+QString MissingTableBoxText(const std::string& message) {
+  const QString table = QString::fromStdString(ShownUserTableFolder() + "/" + std::string(kTableFileName));
+  return QString::fromStdString(message) + u'\n' +
+         QStringLiteral("请将转换表放在 %1，或运行 fanjian-make-table 生成。Put one there, or run fanjian-make-table.")
+             .arg(table);
 }
 
 void ShowErrorBox(const QString& message) {

@@ -63,6 +63,10 @@ class Application : public QApplication {
 
 // A modal box over the main window: the title as caption, `text`, no icon, OK.
 void ShowMessage(const QString& text);
+// The missing-table box's text: `message` (the executable's folder), then a
+// line that names the user's own table and the program that makes one, as
+// the folder of an installed program is no place for a table.
+QString MissingTableBoxText(const std::string& message);
 // The same with the critical icon and ErrorBoxText's rule.
 void ShowErrorBox(const QString& message);
 

@@ -6,7 +6,7 @@
 namespace fanjian {
 
 void SetDesktopIdentity() {
-  QGuiApplication::setDesktopFileName(QStringLiteral("fanjian"));
+  QGuiApplication::setDesktopFileName(QStringLiteral(FANJIAN_APP_ID));  // its desktop entry, and Wayland's app id
   // The icon's sizes are built in (made from fanjian.svg at build time, the
   // list in CMakeLists.txt), so that it shows before the program is
   // installed and without an SVG plugin.

@@ -1,4 +1,5 @@
-// How the desktop knows the program: its desktop entry's name (fanjian.desktop)
+// How the desktop knows the program: its desktop entry's name (the
+// application's id, org.fanjian.fanjian.desktop)
 // and its icon, which task bars and window switchers show.
 #pragma once
 

@@ -1,6 +1,8 @@
 #include "qt/startup.h"
 
 #include "app/command_words.h"
+#include "app/table_locator.h"
+#include "app/version_text.h"
 
 #include <QByteArray>
 #include <QString>
@@ -13,10 +15,6 @@
 #include <string_view>
 #include <vector>
 
-#ifndef FANJIAN_VERSION
-#error "FANJIAN_VERSION must give the program's version"
-#endif
-
 namespace fanjian {
 namespace {
 
@@ -28,7 +26,7 @@ constexpr std::string_view kHelp =
     "  shows how many were dropped. Files named on the command line are listed\n"
     "  as a drop of them.\n"
     "  Ctrl+T converts the text from traditional to simplified Chinese with the\n"
-    "  table Big5_GB.txt next to the program.\n"
+    "  table Big5_GB.txt (below).\n"
     "  Ctrl+A selects all the text.\n"
     "\n"
     "  --help     show this text\n"
@@ -95,9 +93,10 @@ std::optional<int> RunInformationOption(int argc, char** argv) {
   switch (ParseWindowArguments(std::vector<std::string>(argv + 1, argv + argc)).request) {
     case WindowRequest::kHelp:
       std::fwrite(kHelp.data(), 1, kHelp.size(), stdout);
+      std::fprintf(stdout, "\n%s", kTableSearchHelp);
       return std::fflush(stdout) == 0 ? 0 : 1;
     case WindowRequest::kVersion:
-      std::printf("fanjian %s\n", FANJIAN_VERSION);
+      std::fputs(VersionText("fanjian").c_str(), stdout);
       return std::fflush(stdout) == 0 ? 0 : 1;
     case WindowRequest::kOpen:
       break;

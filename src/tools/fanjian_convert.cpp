@@ -8,6 +8,7 @@
 #include "platform/messages.h"
 #include "platform/program_main.h"
 #include "app/executable_folder.h"
+#include "app/version_text.h"
 #include "engine/encoded_stream.h"
 #include "platform/streams.h"
 #include "tools/options.h"
@@ -28,8 +29,8 @@ constexpr char kUsage[] = N_(
     "traditional to simplified Chinese and writes the results in order to\n"
     "standard output or to OUT.\n"
     "\n"
-    "  --table FILE, --table=FILE    the conversion table (default: Big5_GB.txt\n"
-    "                                next to this program)\n"
+    "  --table FILE, --table=FILE    the conversion table (default: the first\n"
+    "                                Big5_GB.txt found, as below)\n"
     "  -f ENC, --from=ENC            the inputs' encoding (default: UTF-8, or what\n"
     "                                a byte order mark names)\n"
     "  -t ENC, --to=ENC              the output's encoding (default: UTF-8)\n"
@@ -135,7 +136,7 @@ int Run(const Options& options, const platform::ClosedStandardStreams& closed) {
     return 0;
   }
   if (options.version) {
-    std::cout << "fanjian-convert " FANJIAN_VERSION "\n" << std::flush;
+    std::cout << VersionText("fanjian-convert") << std::flush;
     return 0;
   }
   return Convert(options, closed);

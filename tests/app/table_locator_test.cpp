@@ -113,24 +113,28 @@ TEST(TableLocator, WithoutHomeTheUsersTableIsFoundThroughThePasswordDatabase) {
   EXPECT_EQ(platform::UserConfigFolder(), platform::Path(PasswordHome()) / ".config");
 }
 
+// The converter's message and the window's hint name the user's folder alike.
 TEST(TableLocator, TheConvertersMessageSaysWhereItLookedAndHowToMakeATable) {
   struct Case {
     const char* home;
     const char* config_home;
-    std::string message;
+    std::string folder;
   };
-  const std::string tail = " or the data folders; make one with fanjian-make-table";
   const std::vector<Case> cases = {
-      {"/home/u", nullptr, "no Big5_GB.txt next to the program, in ~/.config/fanjian" + tail},
-      {"/home/u", "/home/u/settings", "no Big5_GB.txt next to the program, in ~/settings/fanjian" + tail},
-      {"/home/u", "/etc/xdg", "no Big5_GB.txt next to the program, in /etc/xdg/fanjian" + tail},
-      {"/home/u", "/home/user", "no Big5_GB.txt next to the program, in /home/user/fanjian" + tail},
-      {"home", nullptr, "no Big5_GB.txt next to the program, in ~/.config/fanjian" + tail},
+      {"/home/u", nullptr, "~/.config/fanjian"},
+      {"/home/u", "/home/u/settings", "~/settings/fanjian"},
+      {"/home/u", "/etc/xdg", "/etc/xdg/fanjian"},
+      {"/home/u", "/home/user", "/home/user/fanjian"},
+      {"/home/u/", nullptr, "~/.config/fanjian"},
+      {"home", nullptr, "~/.config/fanjian"},
   };
   for (const Case& c : cases) {
     SetVariable("HOME", c.home);
     SetVariable("XDG_CONFIG_HOME", c.config_home);
-    EXPECT_EQ(NoTableMessage(), c.message) << c.home << " " << (c.config_home ? c.config_home : "-");
+    EXPECT_EQ(NoTableMessage(), "no Big5_GB.txt next to the program, in " + c.folder +
+                                    " or the data folders; make one with fanjian-make-table")
+        << c.home << " " << (c.config_home ? c.config_home : "-");
+    EXPECT_EQ(ShownUserTableFolder(), c.folder) << c.home << " " << (c.config_home ? c.config_home : "-");
   }
 }
 

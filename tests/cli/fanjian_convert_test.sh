@@ -171,8 +171,20 @@ check "--help exit" 0 "$rc"
 case "$out" in "Usage: fanjian-convert"*) check "--help text" ok ok ;; *) check "--help text" usage "$out" ;; esac
 case "$out" in *"-f ENC, --from=ENC"*"-t ENC, --to=ENC"*) check "--help names -f and -t" ok ok ;;
   *) check "--help names -f and -t" "-f, -t" "$out" ;; esac
+# The table's search order, said once: the folders in the order they are
+# asked (on Windows only the program's own).
+if [ -n "$wine" ]; then
+  order='*the conversion table (default: the first*Big5_GB.txt found, as below)*The table is the Big5_GB.txt in the folder of this program.*'
+else
+  order='*the conversion table (default: the first*Big5_GB.txt found, as below)*The table is the first Big5_GB.txt found in: the folder of this*program; $XDG_CONFIG_HOME/fanjian (~/.config/fanjian);*$XDG_DATA_HOME/fanjian*share/fanjian beside its bin folder*$XDG_DATA_DIRS*/usr/local/share/fanjian, /usr/share/fanjian*'
+fi
+# shellcheck disable=SC2053
+[[ $out == $order && $out != *"next to"* ]] && check "--help gives the table's search order" ok ok ||
+  check "--help gives the table's search order" "$order" "$out"
 out=$("$convert" --version); rc=$?
-check "--version" "fanjian-convert ${FANJIAN_VERSION:?}/0" "$out/$rc"
+# As GNU programs give it: the version, the licence's copyright line, the licence.
+copyright=$(grep -m 1 '^Copyright ' "$(dirname "$0")/../../LICENSE")
+check "--version" "fanjian-convert ${FANJIAN_VERSION:?}|$copyright|License MIT: <https://opensource.org/license/mit>.|This is free software: you are free to change and redistribute it.|There is NO WARRANTY, to the extent permitted by law./0" "${out//$'\n'/|}/$rc"
 # /? is Windows' way to ask for help; elsewhere, and after --, it is a path.
 help=$(convert --help)
 out=$(convert --table "$work/table.txt" '/?' 2>&1); rc=$?

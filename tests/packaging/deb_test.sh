@@ -38,12 +38,17 @@ pass "control fields: Depends $depends"
 
 root="$work/root"
 dpkg-deb -x "$deb" "$root" || { echo "FAIL: dpkg-deb -x"; exit 1; }
+id=org.fanjian.fanjian
+# No placeholder address (RFC 2606's example domains) in any file or field.
+placeholders=$( { dpkg-deb -I "$deb"; find "$root" -type f -name '*.gz' -exec zcat {} +; grep -rIh '' "$root"; } |
+  grep -Eio '[a-z0-9.@-]*example\.(org|com|net)[^ ]*' | sort -u | tr '\n' ' ')
+check "no placeholder address" "" "$placeholders"
 for file in usr/bin/fanjian usr/bin/fanjian-convert usr/bin/fanjian-make-table \
   usr/share/man/man1/fanjian.1.gz usr/share/man/man1/fanjian-convert.1.gz usr/share/man/man1/fanjian-make-table.1.gz \
-  usr/share/applications/fanjian.desktop usr/share/icons/hicolor/scalable/apps/fanjian.svg \
-  usr/share/icons/hicolor/{16x16,22x22,24x24,32x32,48x48,64x64,128x128,256x256}/apps/fanjian.png \
+  usr/share/applications/$id.desktop usr/share/icons/hicolor/scalable/apps/$id.svg \
+  usr/share/icons/hicolor/{16x16,22x22,24x24,32x32,48x48,64x64,128x128,256x256}/apps/$id.png \
   usr/share/fanjian/Big5_GB.txt usr/share/fanjian/tables/{t2s,tw2s,tw2sp,hk2s,s2t}.txt usr/share/doc/fanjian/copyright usr/share/doc/fanjian/changelog.gz \
-  usr/share/metainfo/fanjian.metainfo.xml \
+  usr/share/metainfo/$id.metainfo.xml \
   usr/share/bash-completion/completions/fanjian-convert usr/share/bash-completion/completions/fanjian-make-table \
   usr/share/locale/{zh_CN,zh_SG,zh_TW,zh_HK,zh_MO}/LC_MESSAGES/fanjian.mo; do
   [ -s "$root/$file" ] || fail "no $file in the package"
@@ -68,7 +73,7 @@ deb_convert() { "$root/usr/bin/fanjian-convert" --table "$root/usr/share/fanjian
 check_conversion_tables "the package's" deb_convert "$work"
 check "the package's t2s.txt is its Big5_GB.txt" yes \
   "$(cmp -s "$root/usr/share/fanjian/tables/t2s.txt" "$root/usr/share/fanjian/Big5_GB.txt" && echo yes)"
-[ "$(env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/fanjian" --version)" = "fanjian $version" ] ||
+[ "$(env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/fanjian" --version | head -n 1)" = "fanjian $version" ] ||
   fail "fanjian --version"
 
 # The installed table maker writes the user's table by default.
@@ -78,10 +83,21 @@ HOME=$home XDG_CONFIG_HOME= "$root/usr/bin/fanjian-make-table" > /dev/null 2>&1 
   [ -s "$home/.config/fanjian/Big5_GB.txt" ] && pass "fanjian-make-table writes ~/.config/fanjian/Big5_GB.txt" ||
   fail "fanjian-make-table: no ~/.config/fanjian/Big5_GB.txt"
 
-desktop-file-validate "$root/usr/share/applications/fanjian.desktop" || fail "desktop entry"
+desktop=$root/usr/share/applications/$id.desktop
+desktop-file-validate "$desktop" || fail "desktop entry"
+# Named after the id, with the icon of the same name; the command is fanjian.
+for line in "Icon=$id" 'Exec=fanjian %F'; do grep -qx "$line" "$desktop" || fail "desktop entry lacks $line"; done
 for page in fanjian fanjian-convert fanjian-make-table; do
-  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/$page.1.gz" 2>&1 > /dev/null)
-  [ -z "$warnings" ] || fail "$page.1: $warnings"
+  # Also in the C locale, where troff has no Chinese glyphs: a character it
+  # cannot show is a warning, and the page gives code points instead.
+  for locale in C.UTF-8 C; do
+    warnings=$(LC_ALL=$locale MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/$page.1.gz" 2>&1 > /dev/null)
+    [ -z "$warnings" ] || fail "$page.1 in $locale: $warnings"
+  done
+  text=$(LC_ALL=C MANWIDTH=80 man -l "$root/usr/share/man/man1/$page.1.gz" 2> /dev/null)
+  grep -qx 'EXAMPLES' <<< "$text" || fail "$page.1 has no EXAMPLES"
+  # Debian's opencc has no manual page.
+  grep -q 'opencc(1)' <<< "$text" && fail "$page.1 names opencc(1)"
   # The version and a date mandoc reads, from the build.
   zcat "$root/usr/share/man/man1/$page.1.gz" > "$work/$page.1"
   lint=$(mandoc -T lint -W warning "$work/$page.1" 2>&1)
@@ -91,13 +107,14 @@ for page in fanjian fanjian-convert fanjian-make-table; do
 done
 pass "desktop entry and man pages: $footer"
 
-# The metainfo: valid for software centres, the desktop entry's id, both
-# programs. The id is the desktop entry's own, not reverse DNS (the project
-# has no domain of its own yet).
-metainfo=$root/usr/share/metainfo/fanjian.metainfo.xml
-appstreamcli validate --pedantic --no-net --override=cid-desktopapp-is-not-rdns=info "$metainfo" > "$work/appstream.log" 2>&1 ||
-  { cat "$work/appstream.log"; fail "appstreamcli validate"; }
-for item in '<launchable type="desktop-id">fanjian.desktop</launchable>' '<binary>fanjian</binary>' \
+# The metainfo: valid for software centres with no hint even at the pedantic
+# level and no override, the desktop entry's id (reverse DNS), both programs,
+# and the id of earlier builds.
+metainfo=$root/usr/share/metainfo/$id.metainfo.xml
+appstreamcli validate --pedantic --no-net "$metainfo" > "$work/appstream.log" 2>&1 &&
+  ! grep -q '^[EWIP]: ' "$work/appstream.log" || { cat "$work/appstream.log"; fail "appstreamcli validate --pedantic"; }
+for item in "<id>$id</id>" "<launchable type=\"desktop-id\">$id.desktop</launchable>" '<binary>fanjian</binary>' \
+  '<replaces>' '<id>fanjian</id>' \
   '<binary>fanjian-convert</binary>' '<summary xml:lang="zh-CN">' "<release version=\"$version\""; do
   grep -qF "$item" "$metainfo" || fail "metainfo lacks $item"
 done

@@ -12,7 +12,8 @@ build=$(realpath "$1")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-prefix=$work/prefix
+# Under a folder named fanjian, which the uninstall must not take for its own.
+prefix=$work/fanjian/prefix
 if ! cmake --install "$build" --prefix "$prefix" > "$work/install.log" 2>&1; then
   cat "$work/install.log"
   echo "FAIL: cmake --install"
@@ -108,5 +109,21 @@ check "bash completion from the prefix" "complete -F _fanjian_convert fanjian-co
 # --help lists the search order.
 help=$("$prefix/bin/fanjian-convert" --help)
 check "--help lists the order" 1 "$(grep -c 'XDG_DATA_DIRS' <<< "$help")"
+
+# The uninstall target removes what the install put there, and the folders
+# of fanjian's own that it leaves empty; another program's files and the
+# shared folders stay. A staged install since (DESTDIR, as cpack's for the
+# package) is not what it removes: its files are a package manager's.
+touch "$prefix/bin/other-program"
+mkdir -p "$prefix/share/man/man1" && touch "$prefix/share/man/man1/other-program.1"
+DESTDIR=$work/stage cmake --install "$build" --prefix /usr > "$work/stage.log" 2>&1 || fail "staged install: $(cat "$work/stage.log")"
+staged=$(find "$work/stage" -type f | wc -l)
+if cmake --build "$build" --target uninstall > "$work/uninstall.log" 2>&1; then
+  left=$(cd "$prefix" && find . -mindepth 1 \( -type f -o -type l -o -path '*fanjian*' \) | sort | tr '\n' ' ')
+  check "uninstall leaves only other programs' files" "./bin/other-program ./share/man/man1/other-program.1 " "$left"
+  check "uninstall leaves a staged install alone" "$staged" "$(find "$work/stage" -type f | wc -l)"
+else
+  fail "uninstall: $(cat "$work/uninstall.log")"
+fi
 
 finish

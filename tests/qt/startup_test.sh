@@ -29,12 +29,24 @@ expect() {
 }
 
 no_display=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM)
-expect "--version without a display" 0 "fanjian $version" "" "${no_display[@]}" "$binary" --version
+# As GNU programs give it: the version, the licence's copyright line, the licence.
+copyright=$(grep -m 1 '^Copyright ' "$(dirname "$0")/../../LICENSE")
+expect "--version without a display" 0 "fanjian $version
+$copyright
+License MIT: <https://opensource.org/license/mit>.
+This is free software: you are free to change and redistribute it.
+There is NO WARRANTY, to the extent permitted by law." "" "${no_display[@]}" "$binary" --version
 "${no_display[@]}" "$binary" --help > "$work/help" 2>&1
 status=$?
 { [ "$status" -eq 0 ] && head -1 "$work/help" | grep -qx 'Usage: fanjian \[Qt options\] \[FILE\.\.\.\]' &&
   grep -q -- '--version' "$work/help"; } && pass "--help without a display" ||
   fail "--help: status $status: $(cat "$work/help")"
+# The table's search order, as fanjian-convert --help gives it.
+order='*Ctrl+T converts*table Big5_GB.txt (below).*The table is the first Big5_GB.txt found in: the folder of this*program; $XDG_CONFIG_HOME/fanjian (~/.config/fanjian);*$XDG_DATA_HOME/fanjian*share/fanjian beside its bin folder*$XDG_DATA_DIRS*/usr/local/share/fanjian, /usr/share/fanjian*'
+help=$(cat "$work/help")
+# shellcheck disable=SC2053
+[[ $help == $order && $help != *"next to"* ]] && pass "--help gives the table's search order" ||
+  fail "--help's table: $help"
 
 expect "no display at all" 1 "" "fanjian: cannot open a display (DISPLAY is not set)" "${no_display[@]}" "$binary"
 

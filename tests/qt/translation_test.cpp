@@ -62,7 +62,7 @@ class TranslationTest : public QObject {
       box->accept();
     });
     fixture.press(Qt::Key_T, Qt::ControlModifier);  // no table: the missing-table message
-    QCOMPARE(text, QString::fromStdString(fixture.directory()) + "Big5_GB.txt 文件不存在！");
+    QCOMPARE(text.section(u'\n', 0, 0), QString::fromStdString(fixture.directory()) + "Big5_GB.txt 文件不存在！");
     QCOMPARE(button, expected->second.ok);
   }
 };

@@ -177,13 +177,24 @@ class WindowTest : public QObject {
     QCOMPARE(f.memo().text(), expected);
   }
 
+  // The form's own line, then where the user's table goes, in the user's
+  // default folder (a home of the test's own, which holds no table).
   void missingTableShowsTheMessage() {
     FormFixture f;
+    const QByteArray home = qgetenv("HOME");
+    const QByteArray config_home = qgetenv("XDG_CONFIG_HOME");
+    const bool had_config_home = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    qputenv("HOME", QByteArray::fromStdString(f.directory()));
+    qunsetenv("XDG_CONFIG_HOME");
     f.memo().setPlainText(QStringLiteral("乾"));
     SeenBox box = MeetMessageBox([&] { f.press(Qt::Key_T, Qt::ControlModifier); });
+    qputenv("HOME", home);
+    if (had_config_home) qputenv("XDG_CONFIG_HOME", config_home);
     QVERIFY(box.shown);
     QCOMPARE(box.caption, Application::instance()->title());
-    QCOMPARE(box.text, QString::fromStdString(f.directory()) + QStringLiteral("Big5_GB.txt 文件不存在！"));
+    QCOMPARE(box.text, QString::fromStdString(f.directory()) +
+                           QStringLiteral("Big5_GB.txt 文件不存在！\n请将转换表放在 ~/.config/fanjian/Big5_GB.txt，"
+                                          "或运行 fanjian-make-table 生成。Put one there, or run fanjian-make-table."));
     QCOMPARE(box.icon, QMessageBox::NoIcon);
     QCOMPARE(f.memo().text(), QStringLiteral("乾"));
   }

@@ -412,7 +412,7 @@ class X11Test : public QObject {
     QCOMPARE(seen.icon, QMessageBox::NoIcon);
     QCOMPARE(seen.caption, Application::instance()->title());
     QCOMPARE(seen.window_name, Application::instance()->title());
-    QCOMPARE(seen.text, QDir(folder_->path()).filePath(QStringLiteral("Big5_GB.txt 文件不存在！")));
+    QCOMPARE(seen.text.section(u'\n', 0, 0), QDir(folder_->path()).filePath(QStringLiteral("Big5_GB.txt 文件不存在！")));
     QVERIFY2(seen.above_form, "the message box was not stacked above the always-on-top window");
     QVERIFY(seen.closed_by_key);
     checkOnTopAgain(other);
