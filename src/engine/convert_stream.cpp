@@ -50,12 +50,22 @@ void AppendUnits(char32_t cp, std::u16string& out) {
 // in, is walked by the Unicode converter.
 class Utf8Converter {
  public:
-  Utf8Converter(const THashedStringList& table, ByteSink& sink)
+  Utf8Converter(ConversionCache::Learned& learned, const THashedStringList& table, ByteSink& sink)
       : table_(table),
         look_(table.Starts().NeedLook()),
         ascii_may_change_(table.Starts().MayChange().HasAscii()),
-        converter_(table),
+        results_(learned.results),
+        long_results_(learned.long_results),
+        converter_(learned.converter),
         sink_(sink) {}
+
+  // Where the input's bytes and code units so far are counted from: a text
+  // converted in pieces goes on from where the pieces before it ended.
+  void StartAt(std::size_t consumed, std::size_t units) {
+    consumed_ = consumed;
+    units_ = units;
+  }
+  std::size_t Units() const { return units_; }
 
   // Converts the next bytes of the text; keeps back a sequence cut at their
   // end, and a character whose span reaches past it.
@@ -115,18 +125,7 @@ class Utf8Converter {
   }
 
  private:
-  // A code unit's result where no span longer than itself is found, as
-  // UTF-8: in `bytes` itself when it has four bytes or fewer (a character
-  // that stays, and most values), else from offset `bytes` in
-  // `long_results_`.
-  struct Result {
-    static constexpr std::uint32_t kShort = 4;
-    std::uint32_t bytes;
-    std::uint32_t length_and_one;  // its length plus one; 0 while not known yet
-  };
-  struct FreeResults {
-    void operator()(Result* results) const { std::free(results); }
-  };
+  using Result = ConversionCache::Result;
 
   // Reads the character at `data[pos]`: false when there is none yet (the
   // end, or a sequence cut there). `offset` is the input's offset of `data`.
@@ -338,12 +337,12 @@ class Utf8Converter {
   const THashedStringList& table_;
   const UnitSet& look_;
   const bool ascii_may_change_;
-  UnicodeConverter converter_;
+  std::unique_ptr<Result[], ConversionCache::FreeResults>& results_;  // for each code unit, once met
+  std::string& long_results_;
+  UnicodeConverter& converter_;
   Utf8Encoder encoder_;
   ByteSink& sink_;
 
-  std::unique_ptr<Result[], FreeResults> results_;  // for each code unit, once met
-  std::string long_results_;
   std::string kept_;          // bytes that wait for more
   std::size_t consumed_ = 0;  // bytes fed so far
   std::size_t units_ = 0;     // code units converted so far
@@ -357,11 +356,21 @@ class Utf8Converter {
 
 }  // namespace
 
+ConversionCache::ConversionCache(const THashedStringList& table)
+    : table_(table), learned_(std::make_unique<Learned>(table)) {}
+
+ConversionCache::~ConversionCache() = default;
+
 InvalidUtf8Error::InvalidUtf8Error(std::size_t offset)
     : std::runtime_error("invalid UTF-8 at byte " + std::to_string(offset)), offset_(offset) {}
 
 void ConvertStream(ByteSource& source, const THashedStringList& table, ByteSink& sink) {
-  Utf8Converter converter(table, sink);
+  ConversionCache cache(table);
+  ConvertStream(source, cache, sink);
+}
+
+void ConvertStream(ByteSource& source, ConversionCache& cache, ByteSink& sink) {
+  Utf8Converter converter(cache.learned(), cache.Table(), sink);
   std::vector<char> buffer(kReadBytes);
   for (;;) {
     const std::size_t got = source.Read(buffer);

@@ -69,9 +69,10 @@ constexpr char kPressAKey[] = "\nPress any key to close this window.\n";
 // Converts one input as a text of its own and writes it to `sink`.
 // `to_standard_output` tells that `sink` writes to standard output: an
 // input that is the same file would grow without end, and is refused.
-// `decoding` holds the Big5 and GBK tables that all inputs share.
+// `decoding` holds the Big5 and GBK tables that all inputs share, and
+// `cache` what the conversion has learned from the inputs before.
 void ConvertInput(const std::string& name, const Options& options, const platform::ClosedStandardStreams& closed,
-                  const THashedStringList& table, DoubleByteTables& decoding, EncodingSink& sink,
+                  ConversionCache& cache, DoubleByteTables& decoding, EncodingSink& sink,
                   bool to_standard_output) {
   std::optional<platform::InputFile> file;
   if (name == "-") file.emplace(closed);
@@ -83,7 +84,7 @@ void ConvertInput(const std::string& name, const Options& options, const platfor
   try {
     source.Start();
     sink.BeginInput(source.HadBom());
-    ConvertStream(source, table, sink);
+    ConvertStream(source, cache, sink);
   } catch (const InvalidUtf8Error& error) {
     throw std::runtime_error(file->Name() + ": " + source.NotUtf8Message(error.Offset()));
   } catch (const EncodingError& error) {
@@ -112,18 +113,19 @@ int Convert(const Options& options, const platform::ClosedStandardStreams& close
     inputs.insert(inputs.end(), files.begin(), files.end());
   }
   DoubleByteTables decoding;
+  ConversionCache cache(table);
   if (options.output && *options.output != "-") {
     platform::OutputFile file(platform::PathFromText(*options.output));
     for (const std::string& warning : file.Warnings()) std::cerr << kPrefix << warning << "\n";
     EncodingSink sink(file, options.to);
     for (const std::string& input : inputs) {
-      ConvertInput(input, options, closed, table, decoding, sink, file.WritesStandardOutput());
+      ConvertInput(input, options, closed, cache, decoding, sink, file.WritesStandardOutput());
     }
     file.Commit();
   } else {
     platform::StandardOutput output(closed);
     EncodingSink sink(output, options.to);
-    for (const std::string& input : inputs) ConvertInput(input, options, closed, table, decoding, sink, true);
+    for (const std::string& input : inputs) ConvertInput(input, options, closed, cache, decoding, sink, true);
   }
   return 0;
 }
