@@ -68,10 +68,13 @@ void PieceConverter::Convert(ByteSource& source, ConversionCache& cache, ByteSin
     error_ = nullptr;
     written_units_ = 0;
   }
-  std::string piece;       // read, not yet given to a thread
+  // Read, not yet given to a thread; it and the buffer serve every input.
+  std::string& piece = piece_;
+  piece.clear();
+  if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kReadBytes);
+  const std::span<char> buffer(buffer_.get(), kReadBytes);
   std::size_t offset = 0;  // of `piece` in the input
   bool ended = false;
-  std::vector<char> buffer(kReadBytes);
   try {
     for (;;) {
       {
@@ -83,7 +86,7 @@ void PieceConverter::Convert(ByteSource& source, ConversionCache& cache, ByteSin
         ended = true;
         break;
       }
-      piece.append(buffer.data(), got);
+      piece.append(buffer_.get(), got);
       const bool waiting = !source.Ready();
       if (piece.size() < piece_bytes_ && !waiting) continue;
       // Up to the last line feed (a byte that no longer UTF-8 sequence holds).

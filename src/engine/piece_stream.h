@@ -96,6 +96,8 @@ class PieceConverter {
   std::vector<std::thread> workers_;
   std::thread writer_;
   std::unique_ptr<ConversionCache> writer_cache_;  // for the pieces of long results
+  std::unique_ptr<char[]> buffer_;  // the reader's
+  std::string piece_;
 
   std::mutex mutex_;
   std::condition_variable work_ready_;  // a piece to convert, or the end
