@@ -839,7 +839,8 @@ done
 # Threads: a large input is converted in pieces on several threads, to the
 # bytes, the errors and the exit status of one thread, in every encoding.
 # Lines of every length modulo four, a name at the very end ('們@'), and
-# Big5's characters only, so that Big5 can hold the input and the output.
+# Big5's characters only, so that Big5 can hold the input and the output
+# (and GBK: GB18030 where the system has it, as above).
 awk 'BEGIN { split("a|ab|乾|乾們", head, "|")
   for (i = 0; i < 40000; i++) printf "%s乾隆年間他們很乾 第%d行%s", head[1 + i % 4], i, (i % 3 ? "\r\n" : "\n") }' > big.txt
 printf '們' >> big.txt
@@ -848,7 +849,7 @@ tconv() { "$convert" --table threads-table.txt "$@"; }
 enc UTF-16LE "$(cat big.txt)" > big-16le.txt
 { printf '\xfe\xff'; enc UTF-16BE "$(cat big.txt)"; } > big-16be-bom.txt
 enc BIG5 "$(cat big.txt)" > big-big5.txt
-enc GB18030 "$(cat big.txt)" > big-gb.txt
+enc "$gb" "$(cat big.txt)" > big-gb.txt
 while IFS='|' read -r what options file; do
   # shellcheck disable=SC2086
   tconv -j 1 $options $file > one.out 2> one.err; one_rc=$?
@@ -865,8 +866,8 @@ several inputs||big.txt a.txt big.txt
 UTF-16LE in|-f utf-16le|big-16le.txt
 UTF-16BE in by its mark||big-16be-bom.txt
 Big5 in|-f big5|big-big5.txt
-GB18030 in, UTF-16BE out|-f gb18030 -t utf-16be|big-gb.txt
-GB18030 out, -o|-t gb18030 -o /dev/stdout|big.txt
+$gb in, UTF-16BE out|-f $gb -t utf-16be|big-gb.txt
+$gb out, -o|-t $gb -o /dev/stdout|big.txt
 CASES
 check "threads: the end's name matched once, at the very end" "X" "$(tconv big.txt | tail -c 1)"
 
