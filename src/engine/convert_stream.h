@@ -14,9 +14,14 @@
 
 #include "platform/byte_stream.h"
 #include "engine/hashed_string_list.h"
+#include "engine/unicode_converter.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <stdexcept>
+#include <string>
 
 namespace fanjian {
 
@@ -34,9 +39,50 @@ class InvalidUtf8Error : public std::runtime_error {
   std::size_t offset_;
 };
 
+// What the conversion with a table learns as it goes, kept for the inputs
+// that follow: each code unit's result as UTF-8 (found on its first time)
+// and each matched value decoded. So an input costs no set-up of its own,
+// however many a run converts. One thread uses it at a time; the table
+// must outlive it and not change while it lives.
+class ConversionCache {
+ public:
+  explicit ConversionCache(const THashedStringList& table);
+  ConversionCache(const ConversionCache&) = delete;
+  ConversionCache& operator=(const ConversionCache&) = delete;
+  ~ConversionCache();
+
+  const THashedStringList& Table() const { return table_; }
+
+  // A code unit's result where no span longer than itself is found, as
+  // UTF-8: in `bytes` itself when it has four bytes or fewer (a character
+  // that stays, and most values), else from offset `bytes` in
+  // `long_results`.
+  struct Result {
+    static constexpr std::uint32_t kShort = 4;
+    std::uint32_t bytes;
+    std::uint32_t length_and_one;  // its length plus one; 0 while not known yet
+  };
+  struct FreeResults {
+    void operator()(Result* results) const { std::free(results); }
+  };
+  struct Learned {
+    explicit Learned(const THashedStringList& table) : converter(table) {}
+    std::unique_ptr<Result[], FreeResults> results;  // for each code unit, once met
+    std::string long_results;
+    UnicodeConverter converter;  // and its decoded values
+  };
+  Learned& learned() { return *learned_; }
+
+ private:
+  const THashedStringList& table_;
+  std::unique_ptr<Learned> learned_;
+};
+
 // Converts everything `source` gives, as one text, and writes it to `sink`,
 // which is flushed at the end. Throws InvalidUtf8Error, and whatever the
 // source and the sink throw.
 void ConvertStream(ByteSource& source, const THashedStringList& table, ByteSink& sink);
+// The same with what `cache` has learned from the inputs before.
+void ConvertStream(ByteSource& source, ConversionCache& cache, ByteSink& sink);
 
 }  // namespace fanjian

@@ -10,6 +10,7 @@
 #include "app/executable_folder.h"
 #include "app/version_text.h"
 #include "engine/encoded_stream.h"
+#include "engine/piece_stream.h"
 #include "platform/streams.h"
 #include "tools/options.h"
 
@@ -36,6 +37,8 @@ constexpr char kUsage[] = N_(
     "  -t ENC, --to=ENC              the output's encoding (default: UTF-8)\n"
     "  -o OUT, --output=OUT          write to OUT ('-': standard output); a file\n"
     "                                is replaced only once everything has converted\n"
+    "  -j N, --jobs=N                convert a large input on N threads (default:\n"
+    "                                the machine's cores, at most 8)\n"
     "  -h, --help                    show this text\n"
     "  --version                     show the version\n"
     "\n"
@@ -71,9 +74,11 @@ constexpr char kPressAKey[] = N_("\nPress any key to close this window.\n");
 // Converts one input as a text of its own and writes it to `sink`.
 // `to_standard_output` tells that `sink` writes to standard output: an
 // input that is the same file would grow without end, and is refused.
-// `decoding` holds the Big5 and GBK tables that all inputs share.
+// `decoding` holds the Big5 and GBK tables that all inputs share, and
+// `cache` what the conversion has learned from the inputs before;
+// `pieces` converts a large input on several threads.
 void ConvertInput(const std::string& name, const Options& options, const platform::ClosedStandardStreams& closed,
-                  const THashedStringList& table, DoubleByteTables& decoding, EncodingSink& sink,
+                  PieceConverter& pieces, ConversionCache& cache, DoubleByteTables& decoding, EncodingSink& sink,
                   bool to_standard_output) {
   std::optional<platform::InputFile> file;
   if (name == "-") file.emplace(closed);
@@ -85,7 +90,7 @@ void ConvertInput(const std::string& name, const Options& options, const platfor
   try {
     source.Start();
     sink.BeginInput(source.HadBom());
-    ConvertStream(source, table, sink);
+    pieces.Convert(source, cache, sink);
   } catch (const InvalidUtf8Error& error) {
     throw std::runtime_error(file->Name() + ": " + source.NotUtf8Message(error.Offset()));
   } catch (const EncodingError& error) {
@@ -114,18 +119,20 @@ int Convert(const Options& options, const platform::ClosedStandardStreams& close
     inputs.insert(inputs.end(), files.begin(), files.end());
   }
   DoubleByteTables decoding;
+  ConversionCache cache(table);
+  PieceConverter pieces(table, options.threads.value_or(DefaultPieceThreads()));
   if (options.output && *options.output != "-") {
     platform::OutputFile file(platform::PathFromText(*options.output));
     for (const std::string& warning : file.Warnings()) std::cerr << kPrefix << warning << "\n";
     EncodingSink sink(file, options.to);
     for (const std::string& input : inputs) {
-      ConvertInput(input, options, closed, table, decoding, sink, file.WritesStandardOutput());
+      ConvertInput(input, options, closed, pieces, cache, decoding, sink, file.WritesStandardOutput());
     }
     file.Commit();
   } else {
     platform::StandardOutput output(closed);
     EncodingSink sink(output, options.to);
-    for (const std::string& input : inputs) ConvertInput(input, options, closed, table, decoding, sink, true);
+    for (const std::string& input : inputs) ConvertInput(input, options, closed, pieces, cache, decoding, sink, true);
   }
   return 0;
 }

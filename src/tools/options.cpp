@@ -10,7 +10,7 @@ using fanjian::platform::Format;
 namespace fanjian {
 namespace {
 
-enum class Id { kTable, kOutput, kFrom, kTo, kHelp, kVersion };
+enum class Id { kTable, kOutput, kFrom, kTo, kJobs, kHelp, kVersion };
 
 struct Option {
   const char* name;  // the long name
@@ -22,6 +22,7 @@ struct Option {
 constexpr Option kOptions[] = {
     {"table", 0, true, Id::kTable},   {"output", 'o', true, Id::kOutput}, {"from", 'f', true, Id::kFrom},
     {"to", 't', true, Id::kTo},       {"help", 'h', false, Id::kHelp},    {"version", 0, false, Id::kVersion},
+    {"jobs", 'j', true, Id::kJobs},
 };
 
 // The long option that `name` names in full or by a unique beginning.
@@ -52,6 +53,20 @@ const Option& ShortOption(char letter) {
 TextEncoding Encoding(const std::string& name) {
   if (std::optional<TextEncoding> encoding = EncodingNamed(name)) return *encoding;
   throw UsageError(Format("unknown encoding '{1}' (known: {2})", {name, kEncodingNames}));
+}
+
+// A number of threads: 1 to 1024, in decimal digits.
+unsigned Threads(const std::string& value) {
+  unsigned threads = 0;
+  bool valid = !value.empty() && value.size() <= 4;
+  for (const char digit : value) {
+    valid = valid && digit >= '0' && digit <= '9';
+    if (valid) threads = threads * 10 + static_cast<unsigned>(digit - '0');
+  }
+  if (!valid || threads < 1 || threads > 1024) {
+    throw UsageError("invalid number of threads '" + value + "' (1 to 1024)");
+  }
+  return threads;
 }
 
 }  // namespace
@@ -124,6 +139,9 @@ Options ParseArguments(const std::vector<std::string>& arguments) {
         break;
       case Id::kTo:
         options.to = Encoding(value);
+        break;
+      case Id::kJobs:
+        options.threads = Threads(value);
         break;
     }
   }

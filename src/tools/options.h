@@ -23,6 +23,7 @@ struct Options {
   std::optional<std::string> output;
   std::optional<TextEncoding> from;  // nothing: UTF-8, or what a byte order mark names
   TextEncoding to;                   // UTF-8 unless named
+  std::optional<unsigned> threads;   // -j: converting threads (default: the machine's cores)
   std::vector<std::string> inputs;   // "-" alone when none is named
 };
 

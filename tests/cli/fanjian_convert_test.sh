@@ -385,6 +385,9 @@ an unknown short option|-x a.txt|unknown option -x
 an unknown encoding|-f koi8-r a.txt|unknown encoding 'koi8-r' (known: UTF-8, UTF-16LE, UTF-16BE, UTF-16, GB18030, GBK, BIG5, BIG5-HKSCS)
 a value for --help|--help=yes|option --help takes no value
 an ambiguous name|--t x a.txt|option --t is ambiguous (--table, --to)
+no threads|-j 0 a.txt|invalid number of threads '0' (1 to 1024)
+threads that are no number|--jobs=x a.txt|invalid number of threads 'x' (1 to 1024)
+too many threads|-j2000 a.txt|invalid number of threads '2000' (1 to 1024)
 CASES
 
 # Tables in other encodings than GBK, through the program; an undecodable
@@ -829,18 +832,76 @@ fi
 
 
 # A slow pipe is converted line by line: each line is written when the
-# input waits for the next.
-mkfifo tail
-exec 4<>tail
-conv < tail > tail-out.txt 4>&- & pid=$!
+# input waits for the next, on one thread or on several.
 wait_for() { for _ in $(seq 100); do [ "$(cat "$1")" == "$2" ] && return; sleep 0.1; done; }
-printf '們\n' >&4; wait_for tail-out.txt '们'
-check "slow pipe: the first line at once" "们" "$(cat tail-out.txt)"
-printf '乾\n' >&4; wait_for tail-out.txt $'们\n干'
-check "slow pipe: the second line at once" $'们\n干' "$(cat tail-out.txt)"
-exec 4>&-
-wait "$pid"; rc=$?
-check "slow pipe: exit" 0 "$rc"
+for jobs in "-j 1" "-j 4"; do
+  rm -f tail; mkfifo tail
+  exec 4<>tail
+  # shellcheck disable=SC2086
+  conv $jobs < tail > tail-out.txt 4>&- & pid=$!
+  printf '們\n' >&4; wait_for tail-out.txt '们'
+  check "slow pipe, $jobs: the first line at once" "们" "$(cat tail-out.txt)"
+  printf '乾\n' >&4; wait_for tail-out.txt $'们\n干'
+  check "slow pipe, $jobs: the second line at once" $'们\n干' "$(cat tail-out.txt)"
+  exec 4>&-
+  wait "$pid"; rc=$?
+  check "slow pipe, $jobs: exit" 0 "$rc"
+done
+
+# Threads: a large input is converted in pieces on several threads, to the
+# bytes, the errors and the exit status of one thread, in every encoding.
+# Lines of every length modulo four, a name at the very end ('們@'), and
+# Big5's characters only, so that Big5 can hold the input and the output
+# (and GBK: GB18030 where the system has it, as above).
+awk 'BEGIN { split("a|ab|乾|乾們", head, "|")
+  for (i = 0; i < 40000; i++) printf "%s乾隆年間他們很乾 第%d行%s", head[1 + i % 4], i, (i % 3 ? "\r\n" : "\n") }' > big.txt
+printf '們' >> big.txt
+{ printf '們=们\r\n'; printf '乾=干\r\n乾隆=乾隆\r\n們@=X\r\n'; } > threads-table.txt
+tconv() { "$convert" --table threads-table.txt "$@"; }
+enc UTF-16LE "$(cat big.txt)" > big-16le.txt
+{ printf '\xfe\xff'; enc UTF-16BE "$(cat big.txt)"; } > big-16be-bom.txt
+enc BIG5 "$(cat big.txt)" > big-big5.txt
+enc "$gb" "$(cat big.txt)" > big-gb.txt
+while IFS='|' read -r what options file; do
+  # shellcheck disable=SC2086
+  tconv -j 1 $options $file > one.out 2> one.err; one_rc=$?
+  # shellcheck disable=SC2086
+  tconv -j 4 $options $file > four.out 2> four.err; four_rc=$?
+  # shellcheck disable=SC2086
+  tconv $options $file > default.out 2>&1; default_rc=$?
+  check "threads: $what" "0 0 0 same same" \
+    "$one_rc $four_rc $default_rc $(cmp -s one.out four.out && echo same) $(cmp -s one.out default.out && echo same)"
+  check "threads: $what, no message" "" "$(cat one.err four.err)"
+done <<CASES
+UTF-8||big.txt
+several inputs||big.txt a.txt big.txt
+UTF-16LE in|-f utf-16le|big-16le.txt
+UTF-16BE in by its mark||big-16be-bom.txt
+Big5 in|-f big5|big-big5.txt
+$gb in, UTF-16BE out|-f $gb -t utf-16be|big-gb.txt
+$gb out, -o|-t $gb -o /dev/stdout|big.txt
+CASES
+check "threads: the end's name matched once, at the very end" "X" "$(tconv big.txt | tail -c 1)"
+
+# Errors late in a large input: the same message, place and status, and
+# nothing written from after them.
+{ head -n 30000 big.txt; printf 'x\xff\n'; cat big.txt; } > big-bad.txt
+{ head -n 30000 big.txt | sed 's/們//g'; printf '們\n'; cat big.txt; } > big-late.txt
+while IFS='|' read -r what options file; do
+  # shellcheck disable=SC2086
+  tconv -j 1 $options $file > one.out 2> one.err; one_rc=$?
+  # shellcheck disable=SC2086
+  tconv -j 4 $options $file > four.out 2> four.err; four_rc=$?
+  check "threads: $what" "1 1 $(cat one.err)" "$one_rc $four_rc $(cat four.err)"
+  check "threads: $what, nothing from after it" "yes" \
+    "$([ "$(wc -c < four.out)" -le "$(head -n 30000 big.txt | wc -c)" ] && echo yes)"
+done <<CASES
+invalid UTF-8|big-bad.txt
+a character that Big5 cannot hold|-t big5|big-late.txt
+CASES
+printf 'kept' > threads-out.txt
+tconv -j 4 -o threads-out.txt big.txt big-bad.txt 2> /dev/null; rc=$?
+check "threads: -o is left as it was after an error" "1 kept" "$rc $(cat threads-out.txt)"
 
 
 finish

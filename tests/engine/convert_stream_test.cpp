@@ -189,6 +189,27 @@ TEST_F(ConvertStreamTest, LongValuesAreWrittenInBoundedSlices) {
   EXPECT_LE(sink.largest_write, std::size_t{1} << 20);
 }
 
+TEST_F(ConvertStreamTest, OneCacheForManyInputsGivesEachItsOwnOutput) {
+  // Results learned from one input (short and long values, characters that
+  // stay, matched phrases) serve the next; an input cut short by an error
+  // leaves nothing behind that changes the next one's output.
+  table_.SetText(Gbk("乾=干\r\n乾隆年間=乾隆年间\r\n們=们們們們們\r\n們@=X\r\n頭髮=头发\r\n間=间\r\n"));
+  const std::string texts[] = {"們乾隆年間x", "😀們\n頭髮", "乾\xff", "ö們們\n們", "頭髮乾間", "們乾隆年間x"};
+  ConversionCache cache(table_);
+  for (int round = 0; round < 2; ++round) {
+    for (const std::string& text : texts) {
+      PieceSource source(text, {3}, round == 1);
+      RecordingSink sink;
+      try {
+        ConvertStream(source, cache, sink);
+        EXPECT_EQ(sink.out, Whole(text)) << text;
+      } catch (const InvalidUtf8Error& error) {
+        EXPECT_EQ(error.Offset(), text.find('\xff')) << text;
+      }
+    }
+  }
+}
+
 TEST_F(ConvertStreamTest, InvalidUtf8GivesTheOffsetOfItsFirstBadByte) {
   struct Case {
     std::string text;
