@@ -14,14 +14,14 @@
 // names that the prose never meets (bench/make-large-table); `make bench`
 // makes both. Their argument is 0 for the starter table, 1 for the large one.
 
-#include "engine/code_page.h"
+#include "text/code_page.h"
 #include "app/conversion_command.h"
 #include "app/executable_folder.h"
 #include "engine/convert_stream.h"
 #include "engine/convert_text.h"
 #include "engine/hashed_string_list.h"
 #include "engine/unicode_converter.h"
-#include "engine/utf8.h"
+#include "text/utf8.h"
 
 #include "bench_texts.h"
 

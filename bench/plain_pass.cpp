@@ -8,7 +8,7 @@
 // Usage: plain_pass IN OUT
 
 #include "engine/convert_stream.h"
-#include "engine/utf8.h"
+#include "text/utf8.h"
 #include "platform/streams.h"
 
 #include <cstdio>

@@ -7,14 +7,14 @@
 // without lone surrogates also goes through the stream converter as UTF-8,
 // in pieces of random lengths, the source waiting after some of them.
 
-#include "engine/code_page.h"
+#include "text/code_page.h"
 #include "app/conversion_command.h"
 #include "engine/unicode_converter.h"
 #include "engine/convert_stream.h"
 #include "engine/convert_text.h"
 #include "engine/hashed_string_list.h"
-#include "engine/table_encoding.h"
-#include "engine/utf8.h"
+#include "text/table_encoding.h"
+#include "text/utf8.h"
 #include "fuzz_check.h"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 // input, against the host's codec on its own: the same UTF-8, or the same
 // error at the same byte. The first byte picks the encoding (its low bit)
 // and the pieces (the rest of it).
-#include "engine/double_byte_decoder.h"
-#include "engine/utf8.h"
+#include "text/double_byte_decoder.h"
+#include "text/utf8.h"
 #include "fuzz_check.h"
 #include "platform/text_codec.h"
 

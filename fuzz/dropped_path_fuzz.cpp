@@ -2,9 +2,9 @@
 // the name an item is listed by. And the UTF-8 decoder that it shares with
 // fanjian-convert, fed in pieces.
 
-#include "engine/code_page.h"
+#include "text/code_page.h"
 #include "app/dropped_path.h"
-#include "engine/utf8.h"
+#include "text/utf8.h"
 #include "fuzz_check.h"
 
 #include <unicode/ustring.h>

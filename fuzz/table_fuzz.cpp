@@ -1,9 +1,9 @@
 // The table loader and its lookups against a plain model: the lines as the
 // text splits them, each name's last line, and the value after its separator.
 
-#include "engine/code_page.h"
+#include "text/code_page.h"
 #include "engine/hashed_string_list.h"
-#include "engine/table_encoding.h"
+#include "text/table_encoding.h"
 #include "fuzz_check.h"
 
 #include <map>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "app/table_locator.h"
-#include "engine/code_page.h"
+#include "text/code_page.h"
 #include "engine/hashed_string_list.h"
 
 #include <optional>

@@ -1,7 +1,7 @@
 #include "app/dropped_path.h"
 
-#include "engine/code_page.h"
-#include "engine/utf8.h"
+#include "text/code_page.h"
+#include "text/utf8.h"
 
 #include <type_traits>
 

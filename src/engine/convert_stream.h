@@ -25,9 +25,6 @@
 
 namespace fanjian {
 
-// How much ConvertStream asks the source for at a time.
-inline constexpr std::size_t kReadBytes = 1 << 16;
-
 // The input is not valid UTF-8; `Offset` is the first bad byte's, from the
 // start of the input. The message is "invalid UTF-8 at byte <offset>".
 class InvalidUtf8Error : public std::runtime_error {

@@ -24,7 +24,7 @@
 //   ConvertText, UTF-16 for UnicodeConverter, UTF-8 for the stream pass).
 #pragma once
 
-#include "engine/code_page.h"
+#include "text/code_page.h"
 #include "engine/hashed_string_list.h"
 #include "engine/unit_starts.h"
 

@@ -1,6 +1,6 @@
 #include "engine/file_names.h"
 
-#include "engine/code_page.h"
+#include "text/code_page.h"
 #include "platform/file_system.h"
 
 namespace fanjian {

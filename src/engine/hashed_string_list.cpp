@@ -1,8 +1,8 @@
 #include "engine/hashed_string_list.h"
 
-#include "engine/code_page.h"
-#include "engine/table_encoding.h"
-#include "engine/utf8.h"
+#include "text/code_page.h"
+#include "text/table_encoding.h"
+#include "text/utf8.h"
 #include "platform/file_system.h"
 #include "platform/messages.h"
 #include "platform/system_text.h"

@@ -13,7 +13,7 @@
 // table may be read from several threads.
 #pragma once
 
-#include "engine/code_page.h"
+#include "text/code_page.h"
 #include "engine/name_index.h"
 #include "engine/unit_starts.h"
 

@@ -11,7 +11,7 @@
 // to eight bytes, which of those lengths occur, and which first bytes occur.
 #pragma once
 
-#include "engine/code_page.h"
+#include "text/code_page.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "engine/unicode_converter.h"
 
-#include "engine/ascii_runs.h"
+#include "text/ascii_runs.h"
 #include "engine/convert_text.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 // character without a GBK form (ö, an emoji) survives the conversion.
 #pragma once
 
-#include "engine/code_page.h"
+#include "text/code_page.h"
 #include "engine/hashed_string_list.h"
 #include "engine/unit_starts.h"
 

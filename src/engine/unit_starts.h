@@ -13,7 +13,7 @@
 // forms (128 KB) and then into the index's table of name starts (64 KB).
 #pragma once
 
-#include "engine/code_page.h"
+#include "text/code_page.h"
 #include "engine/name_index.h"
 
 #include <array>

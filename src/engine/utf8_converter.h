@@ -3,11 +3,11 @@
 // the converter of pieces on several threads (piece_stream.h) drive it.
 #pragma once
 
-#include "engine/ascii_runs.h"
+#include "text/ascii_runs.h"
 #include "engine/convert_stream.h"
 #include "engine/convert_text.h"
 #include "engine/unicode_converter.h"
-#include "engine/utf8.h"
+#include "text/utf8.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -8,6 +8,9 @@
 
 namespace fanjian {
 
+// How much the stream passes ask a source for at a time.
+inline constexpr std::size_t kReadBytes = 1 << 16;
+
 class ByteSource {
  public:
   virtual ~ByteSource() = default;

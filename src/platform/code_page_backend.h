@@ -2,7 +2,7 @@
 // Linux (posix/code_page_icu.cpp; the forms and upper case come from the
 // tables that the build computes with it, posix/code_page_built.cpp),
 // Windows' own code page 936 on Windows (windows/code_page_win32.cpp).
-// The engine's code page (engine/code_page.cpp) builds its tables from them,
+// The code page (text/code_page.cpp) builds its tables from them,
 // once.
 #pragma once
 

@@ -1,7 +1,7 @@
 #include "tools/fanjian_convert.h"
 
 #include "engine/convert_stream.h"
-#include "engine/double_byte_decoder.h"
+#include "text/double_byte_decoder.h"
 #include "app/conversion_command.h"
 #include "platform/errors.h"
 #include "platform/file_system.h"
@@ -9,7 +9,7 @@
 #include "platform/program_main.h"
 #include "app/executable_folder.h"
 #include "app/version_text.h"
-#include "engine/encoded_stream.h"
+#include "text/encoded_stream.h"
 #include "engine/piece_stream.h"
 #include "platform/streams.h"
 #include "tools/options.h"

@@ -7,7 +7,7 @@
 // it is the usual way to ask for help.
 #pragma once
 
-#include "engine/text_encoding.h"
+#include "text/text_encoding.h"
 
 #include <optional>
 #include <stdexcept>

@@ -7,7 +7,7 @@
 #include "engine/file_names.h"
 #include "engine/hashed_string_list.h"
 #include "app/table_locator.h"
-#include "engine/code_page.h"
+#include "text/code_page.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "app/dropped_path.h"
 
-#include "engine/code_page.h"
+#include "text/code_page.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 #include "app/conversion_command.h"
 #include "engine/convert_text.h"
 #include "engine/hashed_string_list.h"
-#include "engine/table_encoding.h"
-#include "engine/utf8.h"
+#include "text/table_encoding.h"
+#include "text/utf8.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // matches, at every code-unit offset modulo four.
 #include "app/conversion_command.h"
 #include "engine/unicode_converter.h"
-#include "engine/utf8.h"
+#include "text/utf8.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "engine/convert_stream.h"
 
 #include "engine/unicode_converter.h"
-#include "engine/utf8.h"
+#include "text/utf8.h"
 #include "support/plain_model.h"
 #include "support/temp_dir.h"
 

@@ -2,11 +2,11 @@
 // the same on Linux (ICU) and Windows (its code pages), each fed whole and a
 // byte at a time; byte order marks; the errors and where they point; and a
 // slow input is still passed on line by line.
-#include "engine/encoded_stream.h"
+#include "text/encoded_stream.h"
 
 #include "engine/convert_stream.h"
 #include "engine/hashed_string_list.h"
-#include "engine/text_encoding.h"
+#include "text/text_encoding.h"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 // at every kind of place.
 #include "engine/piece_stream.h"
 
-#include "engine/encoded_stream.h"
-#include "engine/text_encoding.h"
+#include "text/encoded_stream.h"
+#include "text/text_encoding.h"
 #include "engine/unicode_converter.h"
-#include "engine/utf8.h"
+#include "text/utf8.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

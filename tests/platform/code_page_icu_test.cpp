@@ -1,6 +1,6 @@
 // The code page on Linux: the forms are ICU's windows-936-2000, called
 // directly here one code unit at a time, with fallbacks on.
-#include "engine/code_page.h"
+#include "text/code_page.h"
 #include "platform/posix/code_page_icu.h"
 
 #include <gtest/gtest.h>

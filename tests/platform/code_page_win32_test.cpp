@@ -1,7 +1,7 @@
 // The code page on Windows: forms, decoding and lead bytes are Windows' own
 // code page 936, called directly here (WideCharToMultiByte with default flags
 // and "?" as the default character, MultiByteToWideChar, IsDBCSLeadByteEx).
-#include "engine/code_page.h"
+#include "text/code_page.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -5,7 +5,7 @@
 //   D bytes units      each single byte, and each lead byte followed by each
 //                      byte 0x01-0xFF and 'x', decoded (a byte that makes no
 //                      pair with the lead byte must stay)
-#include "engine/code_page.h"
+#include "text/code_page.h"
 
 #include <cstdio>
 #include <string>

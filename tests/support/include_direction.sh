@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks that every project include in src/ runs downwards:
-# platform <- engine <- app <- qt, win32, tools. A file may include its own
+# platform <- text <- engine <- app <- qt, win32, tools. A file may include its own
 # folder and those below it, never one above it or a program beside it.
 # Usage: include_direction.sh [SRC]   (default: the src/ beside tests/)
 set -u
@@ -11,9 +11,10 @@ src=${1:-$(cd "$(dirname "$0")/../../src" && pwd)}
 rank() {
   case "$1" in
     platform) echo 0 ;;
-    engine) echo 1 ;;
-    app) echo 2 ;;
-    qt | win32 | tools) echo 3 ;;
+    text) echo 1 ;;
+    engine) echo 2 ;;
+    app) echo 3 ;;
+    qt | win32 | tools) echo 4 ;;
     *) echo "" ;;
   esac
 }
@@ -30,7 +31,7 @@ while IFS= read -r line; do
   if [ -z "$from_rank" ] || [ -z "$to_rank" ]; then
     echo "include_direction: ${file#"$src"/} includes $included, outside the layers" >&2
     failed=1
-  elif [ "$to_rank" -gt "$from_rank" ] || { [ "$to_rank" -eq 3 ] && [ "$to" != "$from" ]; }; then
+  elif [ "$to_rank" -gt "$from_rank" ] || { [ "$to_rank" -eq 4 ] && [ "$to" != "$from" ]; }; then
     echo "include_direction: ${file#"$src"/} ($from) includes $included ($to), which is above it" >&2
     failed=1
   fi

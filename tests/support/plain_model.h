@@ -4,7 +4,7 @@
 // also the shortest way to read what the conversion does.
 #pragma once
 
-#include "engine/code_page.h"
+#include "text/code_page.h"
 
 #include <algorithm>
 #include <map>

@@ -1,6 +1,6 @@
 #include "support/temp_dir.h"
 
-#include "engine/utf8.h"
+#include "text/utf8.h"
 
 #include <filesystem>
 #include <fstream>

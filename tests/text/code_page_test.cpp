@@ -1,4 +1,4 @@
-#include "engine/code_page.h"
+#include "text/code_page.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

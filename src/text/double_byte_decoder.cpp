@@ -1,4 +1,4 @@
-#include "engine/double_byte_decoder.h"
+#include "text/double_byte_decoder.h"
 
 #include <cstring>
 #include <span>

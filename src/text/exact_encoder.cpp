@@ -1,4 +1,4 @@
-#include "engine/exact_encoder.h"
+#include "text/exact_encoder.h"
 
 #include <algorithm>
 

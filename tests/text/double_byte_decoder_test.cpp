@@ -3,9 +3,9 @@
 // cut into random pieces: the same UTF-8, and the same error at the same
 // byte. One table serves all the texts of an encoding, as it serves all the
 // inputs of a run.
-#include "engine/double_byte_decoder.h"
+#include "text/double_byte_decoder.h"
 
-#include "engine/utf8.h"
+#include "text/utf8.h"
 #include "platform/text_codec.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,10 @@
-#include "engine/encoded_stream.h"
+#include "text/encoded_stream.h"
 
-#include "engine/convert_stream.h"
-#include "engine/double_byte_decoder.h"
-#include "engine/encoding_hint.h"
-#include "engine/exact_encoder.h"
-#include "engine/table_encoding.h"
-#include "engine/utf8.h"
+#include "text/double_byte_decoder.h"
+#include "text/encoding_hint.h"
+#include "text/exact_encoder.h"
+#include "text/table_encoding.h"
+#include "text/utf8.h"
 #include "platform/messages.h"
 
 #include <algorithm>

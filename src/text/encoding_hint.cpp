@@ -1,6 +1,6 @@
-#include "engine/encoding_hint.h"
+#include "text/encoding_hint.h"
 
-#include "engine/text_encoding.h"
+#include "text/text_encoding.h"
 #include "platform/messages.h"
 #include "platform/text_codec.h"
 

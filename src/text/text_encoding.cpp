@@ -1,6 +1,6 @@
-#include "engine/text_encoding.h"
+#include "text/text_encoding.h"
 
-#include "engine/utf8.h"
+#include "text/utf8.h"
 
 #include <algorithm>
 #include <bit>

@@ -8,7 +8,7 @@
 // own.
 #pragma once
 
-#include "engine/utf8.h"
+#include "text/utf8.h"
 #include "platform/text_codec.h"
 
 #include <array>

@@ -1,8 +1,8 @@
-#include "engine/reading_cost.h"
+#include "text/reading_cost.h"
 
-#include "engine/code_page.h"
-#include "engine/common_hanzi.h"
-#include "engine/utf8.h"
+#include "text/code_page.h"
+#include "text/common_hanzi.h"
+#include "text/utf8.h"
 
 #include <bitset>
 

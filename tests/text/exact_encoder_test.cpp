@@ -3,11 +3,11 @@
 // that the same encoding reads back as that character (the converter's own
 // -f), or refused. Known characters each way, so that refusing everything
 // fails.
-#include "engine/exact_encoder.h"
+#include "text/exact_encoder.h"
 
-#include "engine/encoded_stream.h"
-#include "engine/text_encoding.h"
-#include "engine/utf8.h"
+#include "text/encoded_stream.h"
+#include "text/text_encoding.h"
+#include "text/utf8.h"
 
 #include <gtest/gtest.h>
 

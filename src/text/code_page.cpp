@@ -1,4 +1,4 @@
-#include "engine/code_page.h"
+#include "text/code_page.h"
 
 #include "platform/code_page_backend.h"
 

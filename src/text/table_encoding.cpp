@@ -1,7 +1,7 @@
-#include "engine/table_encoding.h"
+#include "text/table_encoding.h"
 
-#include "engine/reading_cost.h"
-#include "engine/utf8.h"
+#include "text/reading_cost.h"
+#include "text/utf8.h"
 #include "platform/messages.h"
 
 #include <algorithm>

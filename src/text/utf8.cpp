@@ -1,6 +1,6 @@
-#include "engine/utf8.h"
+#include "text/utf8.h"
 
-#include "engine/ascii_runs.h"
+#include "text/ascii_runs.h"
 
 namespace fanjian {
 namespace {

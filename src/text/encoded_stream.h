@@ -12,8 +12,8 @@
 #pragma once
 
 #include "platform/byte_stream.h"
-#include "engine/text_encoding.h"
-#include "engine/utf8.h"
+#include "text/text_encoding.h"
+#include "text/utf8.h"
 
 #include <cstddef>
 #include <memory>
