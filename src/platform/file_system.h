@@ -58,6 +58,13 @@ std::vector<std::string> DirectoryEntryNames(const Path& folder);
 std::vector<std::string> ExpandFileArgument(const std::string& argument,
                                             const std::optional<Path>& leave_out = std::nullopt);
 
+// Gives the file or folder `from` the name `to`, never replacing what is
+// already there: nothing happens when `to` exists, even when it appears
+// between a check and the rename. `to` may differ from `from` in letter
+// case only, on a system whose names ignore it. The system's error text
+// when it fails (EEXIST's when `to` exists), nothing when it succeeds.
+std::optional<std::string> RenameWithoutReplacing(const Path& from, const Path& to);
+
 // The real path of the running executable, links resolved, and its folder
 // with a trailing separator. Throw std::runtime_error when it cannot be found.
 Path ExecutablePath();

@@ -9,6 +9,7 @@
 #include "platform/unchanged_read.h"
 
 #include <dirent.h>
+#include <stdio.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -102,6 +103,24 @@ std::vector<std::string> DirectoryEntryNames(const Path& folder) {
 
 std::vector<std::string> ExpandFileArgument(const std::string& argument, const std::optional<Path>&) {
   return {argument};
+}
+
+std::optional<std::string> RenameWithoutReplacing(const Path& from, const Path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return std::nullopt;
+  if (errno != EINVAL && errno != ENOSYS) return ErrorText(errno);
+  // A file system without the flag: a file gets its new name as a second
+  // link, which fails on an existing one; a folder, which cannot be linked,
+  // is checked first and then renamed.
+  struct stat info {};
+  if (::lstat(from.c_str(), &info) != 0) return ErrorText(errno);
+  if (!S_ISDIR(info.st_mode)) {
+    if (::link(from.c_str(), to.c_str()) != 0) return ErrorText(errno);
+    if (::unlink(from.c_str()) != 0) return ErrorText(errno);
+    return std::nullopt;
+  }
+  if (::lstat(to.c_str(), &info) == 0) return ErrorText(EEXIST);
+  if (::rename(from.c_str(), to.c_str()) != 0) return ErrorText(errno);
+  return std::nullopt;
 }
 
 Path ExecutablePath() {

@@ -217,6 +217,13 @@ std::vector<std::string> ExpandFileArgument(const std::string& argument, const s
   return files;
 }
 
+std::optional<std::string> RenameWithoutReplacing(const Path& from, const Path& to) {
+  // Without MOVEFILE_REPLACE_EXISTING the move fails on an existing name;
+  // a change of letter case alone is the same file and is allowed.
+  if (::MoveFileExW(SystemPath(from).c_str(), SystemPath(to).c_str(), 0)) return std::nullopt;
+  return SystemErrorText(::GetLastError());
+}
+
 Path ExecutablePath() {
   std::wstring buffer(MAX_PATH, L'\0');
   for (;;) {
