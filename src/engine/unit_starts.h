@@ -14,6 +14,7 @@
 #pragma once
 
 #include "text/code_page.h"
+#include "text/unicode.h"
 #include "engine/name_index.h"
 
 #include <array>
@@ -26,8 +27,6 @@ namespace fanjian {
 inline constexpr char16_t kFirstSingle = 0x4E02;
 inline constexpr char16_t kLastSingle = 0x9FA5;
 
-constexpr bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-constexpr bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 // Whether a character alone is looked up.
 constexpr bool MayMatchAlone(char16_t unit) { return unit >= kFirstSingle && unit <= kLastSingle; }
 
