@@ -17,7 +17,7 @@
 #   man 1x      real text: Debian's zh_TW manual pages (package manpages-zh),
 #               unpacked and put one after another, about 6 MB, where a
 #               quarter of the lines change; also 10x (60 MB) and 100x
-# The table is a starter table from scripts/make-table; the large table is
+# The table is a starter table from fanjian-make-table; the large table is
 # bench/make-large-table's: 100,000 more names, each with a first pair of its
 # own, that the texts never meet. For each text the script prints how many
 # times faster fanjian-convert -o is than opencc, how far it is from the
@@ -62,7 +62,7 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-"$root/scripts/make-table" --no-overrides "$work/Big5_GB.txt" | sed 's/^/compare-opencc: /'
+"$root/src/tools/fanjian-make-table" --no-overrides "$work/Big5_GB.txt" | sed 's/^/compare-opencc: /'
 "$root/bench/make-large-table" "$work/Big5_GB.txt" "$work/large.txt"
 echo "compare-opencc: large table: $(wc -l < "$work/large.txt") entries"
 

@@ -9,7 +9,7 @@
 # The text: Debian's zh_TW manual pages (package manpages-zh) put one after
 # another, ten times, kept to the characters Big5 holds so that all of it is
 # there in each encoding (iconv -c), about 60 MB. The table is a starter table
-# from scripts/make-table. Each run writes with -o, as compare-opencc.sh does.
+# from fanjian-make-table. Each run writes with -o, as compare-opencc.sh does.
 # Set RUNS to change the number of timed runs (default 10).
 set -euo pipefail
 
@@ -32,7 +32,7 @@ fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-"$root/scripts/make-table" "$work/Big5_GB.txt" | sed 's/^/encodings: /'
+"$root/src/tools/fanjian-make-table" "$work/Big5_GB.txt" | sed 's/^/encodings: /'
 
 find "$man_pages" -type f | LC_ALL=C sort | while read -r page; do
   case "$page" in
