@@ -1,11 +1,9 @@
 #include "tools/options.h"
 
 #include "app/command_words.h"
-#include "platform/messages.h"
+#include "app/user_messages.h"
 
 #include <string_view>
-
-using fanjian::platform::Format;
 
 namespace fanjian {
 namespace {
@@ -81,7 +79,7 @@ Options ParseArguments(const std::vector<std::string>& arguments) {
       return options;
     }
     if (only_files || arg == "-" || arg.empty() || arg[0] != '-') {
-      options.inputs.push_back(arg);
+      options.conversion.inputs.push_back(arg);
       continue;
     }
     if (arg == "--") {
@@ -129,23 +127,23 @@ Options ParseArguments(const std::vector<std::string>& arguments) {
         options.version = true;
         return options;
       case Id::kTable:
-        options.table = value;
+        options.conversion.table = value;
         break;
       case Id::kOutput:
-        options.output = value;
+        options.conversion.output = value;
         break;
       case Id::kFrom:
-        options.from = Encoding(value);
+        options.conversion.from = Encoding(value);
         break;
       case Id::kTo:
-        options.to = Encoding(value);
+        options.conversion.to = Encoding(value);
         break;
       case Id::kJobs:
-        options.threads = Threads(value);
+        options.conversion.threads = Threads(value);
         break;
     }
   }
-  if (options.inputs.empty()) options.inputs.push_back("-");
+  if (options.conversion.inputs.empty()) options.conversion.inputs.push_back("-");
   return options;
 }
 
