@@ -2,6 +2,9 @@
 
 #include "app/conversion_command.h"
 #include "app/executable_folder.h"
+#include "app/file_converter.h"
+#include "app/file_walk.h"
+#include "app/name_conversion.h"
 #include "engine/convert_stream.h"
 #include "engine/piece_stream.h"
 #include "platform/file_system.h"
@@ -9,12 +12,11 @@
 #include "text/double_byte_decoder.h"
 #include "text/encoded_stream.h"
 
+#include <iostream>
 #include <stdexcept>
 
 namespace fanjian {
 namespace {
-
-constexpr char kPrefix[] = "fanjian-convert: ";
 
 // What the inputs of a run share: the table's conversion, the threads that
 // convert large inputs and the decoding tables of Big5 and GBK.
@@ -48,6 +50,51 @@ void ConvertInput(const std::string& name, const ConversionRequest& request, con
   }
 }
 
+// Each file on its own: converted in place or into the output folder, then
+// renamed; with several files a line that sums the conversion up.
+int WorkOnFiles(const ConversionRequest& request, const THashedStringList& table, std::ostream& errors) {
+  const FileWalk walk = WalkArguments(request.inputs, request.recursive, errors);
+  bool failed = walk.failed;
+  if (request.in_place || request.output_folder) {
+    std::optional<platform::Path> folder;
+    if (request.output_folder) {
+      folder = platform::PathFromText(*request.output_folder);
+      platform::MakeFolders(*folder);
+    }
+    FileConverter converter(table, request.threads.value_or(DefaultPieceThreads()), request.from, request.to, errors);
+    for (const NamedFile& folder_named : walk.folders) {
+      if (!request.recursive && !request.rename) {
+        errors << kMessagePrefix << platform::PathText(folder_named.path) << ": "
+               << platform::Translate("a folder (-r converts what is under it)") << "\n";
+        failed = true;
+      }
+    }
+    for (const NamedFile& file : walk.files) {
+      platform::Path output = file.path;
+      if (folder) {
+        output = *folder / file.relative;
+        if (file.relative.has_parent_path()) platform::MakeFolders(output.parent_path());
+      }
+      converter.Convert(file.path, output, file.in_folder);
+    }
+    converter.Finish();
+    const FileCounts& counts = converter.Counts();
+    failed = failed || counts.refused > 0;
+    if (walk.files.size() > 1) errors << kMessagePrefix << CountsLine(counts) << "\n";
+  }
+  if (request.rename) {
+    // Files first, then folders, each after what is under it: every path
+    // still names what it named when it was found.
+    for (const NamedFile& file : walk.files) {
+      failed = !RenameToConverted(file.path, table, request.dry_run, std::cout, errors) || failed;
+    }
+    for (const NamedFile& folder : walk.folders) {
+      failed = !RenameToConverted(folder.path, table, request.dry_run, std::cout, errors) || failed;
+    }
+  }
+  return failed ? 1 : 0;
+}
+
 }  // namespace
 
 StandardStreams TakeStandardStreams() { return platform::GuardStandardStreams(); }
@@ -57,9 +104,10 @@ int ConvertFiles(const ConversionRequest& request, const StandardStreams& stream
   const TableLocation location = request.table ? LocateNamedTable(*request.table) : LocateTable(ExecutableDirectory());
   if (const auto missing = LoadTable(location, table)) {
     // Where other folders were asked, say so, and how to make a table.
-    errors << kPrefix << (request.table || OtherTableFolders().empty() ? *missing : NoTableMessage()) << "\n";
+    errors << kMessagePrefix << (request.table || OtherTableFolders().empty() ? *missing : NoTableMessage()) << "\n";
     return 2;
   }
+  if (request.OnFiles()) return WorkOnFiles(request, table, errors);
   // A wildcard's matches leave out OUT, which would otherwise be read as
   // the output of the run before; named on its own, it is converted in place.
   std::optional<platform::Path> output_file;
@@ -74,15 +122,15 @@ int ConvertFiles(const ConversionRequest& request, const StandardStreams& stream
   Converter converter(table, request.threads.value_or(DefaultPieceThreads()));
   if (output_file) {
     platform::OutputFile file(*output_file);
-    for (const std::string& warning : file.Warnings()) errors << kPrefix << warning << "\n";
-    EncodingSink sink(file, request.to);
+    for (const std::string& warning : file.Warnings()) errors << kMessagePrefix << warning << "\n";
+    EncodingSink sink(file, request.to.value_or(TextEncoding{}));
     for (const std::string& input : inputs) {
       ConvertInput(input, request, streams, converter, sink, file.WritesStandardOutput());
     }
     file.Commit();
   } else {
     platform::StandardOutput output(streams);
-    EncodingSink sink(output, request.to);
+    EncodingSink sink(output, request.to.value_or(TextEncoding{}));
     for (const std::string& input : inputs) ConvertInput(input, request, streams, converter, sink, true);
   }
   return 0;

@@ -17,6 +17,7 @@ namespace {
 
 constexpr char kUsage[] = N_(
     "Usage: fanjian-convert [--table FILE] [-f ENC] [-t ENC] [-o OUT] [FILE...]\n"
+    "       fanjian-convert (-i | --output-dir DIR | --rename) [-r] [-n] FILE...\n"
     "Converts each FILE (standard input when none is named, or '-') from\n"
     "traditional to simplified Chinese and writes the results in order to\n"
     "standard output or to OUT.\n"
@@ -30,13 +31,21 @@ constexpr char kUsage[] = N_(
     "                                is replaced only once everything has converted\n"
     "  -j N, --jobs=N                convert a large input on N threads (default:\n"
     "                                the machine's cores, at most 8)\n"
+    "  -i, --in-place                replace each FILE by its conversion, in the\n"
+    "                                encoding it was read in unless -t names one\n"
+    "  --output-dir=DIR              write each FILE's conversion to DIR/its name\n"
+    "  -r, --recursive               with -i, --output-dir or --rename: a folder\n"
+    "                                stands for what is under it (links skipped)\n"
+    "  --rename                      rename each FILE to its converted name\n"
+    "  -n, --dry-run                 with --rename: show 'old -> new', change nothing\n"
     "  -h, --help                    show this text\n"
     "  --version                     show the version\n"
     "\n"
     "Encodings: UTF-8, UTF-16LE, UTF-16BE, UTF-16, GB18030, GBK (CP936),\n"
     "BIG5 (CP950), BIG5-HKSCS, in any letter case.\n"
     "\n"
-    "Exit status: 0 converted, 1 error, 2 no table or bad usage.\n");
+    "Exit status: 0 converted, 1 error (or a file refused), 2 no table or bad\n"
+    "usage.\n");
 
 constexpr char kPrefix[] = "fanjian-convert: ";
 
@@ -54,6 +63,7 @@ constexpr char kCommandLineOnly[] = N_(
     "  -f ENC        the inputs' encoding (default: UTF-8, or a byte order mark's)\n"
     "  -t ENC        the output's encoding (default: UTF-8)\n"
     "  -o OUT        write the result to the file OUT (else it is only shown)\n"
+    "  -i FILE...    convert the files in place; --rename: their names\n"
     "  /?, --help    all options; --version: the version\n"
     "Encodings: UTF-8, UTF-16LE, UTF-16BE, UTF-16, GB18030, GBK, BIG5, BIG5-HKSCS.\n"
     "A file dropped onto fanjian-convert.exe is converted into this window only.\n");
