@@ -14,6 +14,11 @@ cd "$work" || exit 1
 convert() { $wine "$program" --table "$work/table.txt" "$@"; }
 gbk() { printf '%s' "$1" | iconv -f UTF-8 -t GBK; }
 { gbk '們=们'; printf '\r\n'; gbk '間=间'; printf '\r\n'; gbk '舊=旧'; printf '\r\n'; } > table.txt
+# Windows joins a folder and a name with '\', which the checks read as '/',
+# and its hint for legacy text names GBK.
+slashes() { if [ -n "$wine" ]; then tr '\\\r' '/\n' | sed '/^$/d'; else cat; fi; }
+hint="GB18030 or Big5? try -f gb18030 or -f big5"
+[ -n "$wine" ] && hint="GBK or Big5? try -f gbk or -f big5"
 # The system's text for a name that is taken.
 if [ -n "$wine" ]; then exists_text=$($wine "${FANJIAN_TEST_HELPER:?}" error 183 | tr -d '\r'); else exists_text="File exists"; fi
 as_root() { [ -z "$wine" ] && [ "$(id -u)" = 0 ]; }
@@ -32,7 +37,9 @@ while IFS='^' read -r what arguments files expected status message; do
   [ -z "$what" ] && continue
   rm -rf "$W"; mkdir "$W"; cd "$W" || exit 1
   tr ';' '\n' <<< "$files" | make_files
-  err=$(convert $arguments 2>&1); rc=$?
+  convert $arguments > "$work/err" 2>&1; rc=$?
+  err=$(slashes < "$work/err")
+  message=${message//'$HINT'/$hint}
   actual=$(find . -type f | LC_ALL=C sort | while read -r f; do printf '%s|%s;' "${f#./}" "$(od -An -tx1 "$f" | tr -d ' \n')"; done)
   want=$(tr ';' '\n' <<< "$expected" | while IFS='|' read -r name bytes; do [ -n "$name" ] && printf '%s|%s;' "$name" "$(hex "$bytes")"; done)
   check "$what: files" "$want" "$actual"
@@ -43,11 +50,11 @@ done << 'CASES'
 -i keeps a UTF-8 byte order mark^-i a.txt^a.txt|\xef\xbb\xbf們^a.txt|\xef\xbb\xbf们^0^
 -i keeps UTF-16LE with its mark^-i a.txt^a.txt|\xff\xfe\x11\x50^a.txt|\xff\xfe\xec\x4e^0^
 -i keeps UTF-16BE with its mark^-i a.txt^a.txt|\xfe\xff\x50\x11^a.txt|\xfe\xff\x4e\xec^0^
--i keeps GB18030 read with -f^-i -f gb18030 a.txt^a.txt|\x82\x83^a.txt|\xc3\xc7^0^
+-i keeps GBK read with -f^-i -f gbk a.txt^a.txt|\x82\x83^a.txt|\xc3\xc7^0^
 -t names another encoding^-i -t utf-16le a.txt^a.txt|們^a.txt|\xec\x4e^0^
 -i refuses what BIG5 cannot hold and goes on^-i -f big5 a.txt b.txt^a.txt|\xb6\xa1;b.txt|\xb6\xa1^a.txt|\xb6\xa1;b.txt|\xb6\xa1^1^fanjian-convert: a.txt: cannot write 间 (U+95F4) in BIG5: line 1, column 1 of the output\nfanjian-convert: b.txt: cannot write 间 (U+95F4) in BIG5: line 1, column 1 of the output\nfanjian-convert: 0 files converted, 0 unchanged, 2 refused
 -i sums up several files^-i a.txt b.txt c.txt^a.txt|們;b.txt|abc;c.txt|x\xffy^a.txt|们;b.txt|abc;c.txt|x\xffy^1^fanjian-convert: c.txt: not UTF-8 at byte 1\nfanjian-convert: 1 file converted, 1 unchanged, 1 refused
--i -r walks a folder and skips what is no text^-i -r d^d/a.txt|們;d/e/b.txt|間;d/e/zero.bin|們\x00;d/e/gbk.txt|\xc4\xe3^d/a.txt|们;d/e/b.txt|间;d/e/gbk.txt|\xc4\xe3;d/e/zero.bin|們\x00^0^fanjian-convert: d/e/gbk.txt: not UTF-8 at byte 1 (GB18030 or Big5? try -f gb18030 or -f big5): skipped, not text\nfanjian-convert: d/e/zero.bin: holds a zero byte: skipped, not text\nfanjian-convert: 2 files converted, 0 unchanged, 0 refused, 2 skipped (not text)
+-i -r walks a folder and skips what is no text^-i -r d^d/a.txt|們;d/e/b.txt|間;d/e/zero.bin|們\x00;d/e/gbk.txt|\xc4\xe3^d/a.txt|们;d/e/b.txt|间;d/e/gbk.txt|\xc4\xe3;d/e/zero.bin|們\x00^0^fanjian-convert: d/e/gbk.txt: not UTF-8 at byte 1 ($HINT): skipped, not text\nfanjian-convert: d/e/zero.bin: holds a zero byte: skipped, not text\nfanjian-convert: 2 files converted, 0 unchanged, 0 refused, 2 skipped (not text)
 -i on a folder without -r^-i d^d/a.txt|們^d/a.txt|們^1^fanjian-convert: d: a folder (-r converts what is under it)
 --output-dir -r keeps the tree and the inputs^--output-dir out -r d^d/a.txt|們;d/e/b.txt|間;d/e/zero.bin|\x00^d/a.txt|們;d/e/b.txt|間;d/e/zero.bin|\x00;out/d/a.txt|们;out/d/e/b.txt|间^0^fanjian-convert: d/e/zero.bin: holds a zero byte: skipped, not text\nfanjian-convert: 2 files converted, 0 unchanged, 0 refused, 1 skipped (not text)
 --output-dir writes each file under its name^--output-dir out/new d/a.txt^d/a.txt|們^d/a.txt|們;out/new/a.txt|们^0^
@@ -64,11 +71,12 @@ while IFS='^' read -r what entries arguments expected status out message; do
   [ -z "$what" ] && continue
   rm -rf "$W"; mkdir "$W"; cd "$W" || exit 1
   for entry in $entries; do entry=$(printf "$entry"); case $entry in */) mkdir -p "$entry" ;; *) mkdir -p "$(dirname "$entry")"; printf x > "$entry" ;; esac; done
-  output=$(convert $arguments 2> "$work/err"); rc=$?
-  err=$(cat "$work/err")
+  convert $arguments > "$work/out" 2> "$work/err"; rc=$?
+  output=$(slashes < "$work/out")
+  err=$(slashes < "$work/err")
   check "$what: entries" "$(printf "$expected")" "$(find . -mindepth 1 | LC_ALL=C sort | sed 's|^\./||' | tr '\n' ' ' | sed 's/ $//')"
   message=${message//'$EXISTS'/$exists_text}
-  check "$what: status, output and message" "$status|$(printf "$out")|$(printf "$message")" "$rc|$output|$(tr -d '\r' <<< "$err")"
+  check "$what: status, output and message" "$status|$(printf "$out")|$(printf "$message")" "$rc|$output|$err"
   cd "$work" || exit 1
 done << 'CASES'
 --rename renames a file^舊.txt^--rename 舊.txt^旧.txt^0^^
