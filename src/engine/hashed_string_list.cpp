@@ -85,8 +85,8 @@ void THashedStringList::SetFileText(std::string bytes, std::string_view name) {
   } else if (encoding == TableEncoding::kUtf8) {
     SetUtf8Text(Utf8TableText(bytes, name));
   } else {
-    // UTF-16, as UTF-8 (it has no lone surrogate: DecodeTableText checks).
-    std::string utf8 = Utf8Of(DecodeTableText(bytes, encoding, name));
+    // UTF-16, as UTF-8 (it has no lone surrogate: Utf16TableText checks).
+    std::string utf8 = Utf16TableText(bytes, encoding, name);
     bytes = std::string();  // the table's memory is its text from here on
     SetUtf8Text(utf8);
   }

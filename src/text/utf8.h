@@ -1,6 +1,8 @@
 // UTF-8 to and from UTF-16, for the command-line converter's files.
 #pragma once
 
+#include "text/unicode.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -14,7 +16,7 @@ inline char* WriteUtf8(char32_t cp, char* out) {
   } else if (cp < 0x800) {
     *out++ = static_cast<char>(0xC0 | cp >> 6);
     *out++ = static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
+  } else if (cp < kFirstSupplementary) {
     *out++ = static_cast<char>(0xE0 | cp >> 12);
     *out++ = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
     *out++ = static_cast<char>(0x80 | (cp & 0x3F));
