@@ -3,7 +3,7 @@
 #include "app/executable_folder.h"
 #include "app/window_texts.h"
 #include "platform/file_system.h"
-#include "platform/windows/wide_text.h"
+#include "platform/windows/utf16_text.h"
 
 #include <new>
 #include <stdexcept>
