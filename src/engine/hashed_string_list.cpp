@@ -67,11 +67,10 @@ LineName ReadName(std::string_view line, const AnsiCodePage& code_page) {
 
 std::size_t FindSeparator(std::string_view line) { return ReadName(line, AnsiCodePage::Gbk()).separator; }
 
-void THashedStringList::LoadFromFile(const std::string& path) {
-  const platform::Path file = platform::PathFromText(path);
+void THashedStringList::LoadFromFile(const platform::Path& file) {
   std::string bytes = platform::ReadRegularFile(file);
   try {
-    SetFileText(std::move(bytes), path);
+    SetFileText(std::move(bytes), platform::PathText(file));
   } catch (const std::bad_alloc&) {
     // Too large a table: the message names it.
     platform::ThrowReadError(file, platform::Translate("Out of memory"));

@@ -7,7 +7,6 @@
 #include "platform/file_system.h"
 #include "platform/messages.h"
 #include "platform/program_main.h"
-#include "app/executable_folder.h"
 #include "app/version_text.h"
 #include "text/encoded_stream.h"
 #include "engine/piece_stream.h"
@@ -100,7 +99,8 @@ void ConvertInput(const std::string& name, const Options& options, const platfor
 
 int Convert(const Options& options, const platform::ClosedStandardStreams& closed) {
   THashedStringList table;
-  const TableLocation location = options.table ? LocateNamedTable(*options.table) : LocateTable(ExecutableDirectory());
+  const TableLocation location = options.table ? LocateNamedTable(platform::PathFromText(*options.table))
+                                                : LocateTable(platform::ExecutableDirectory());
   if (const auto missing = LoadTable(location, table)) {
     // Where other folders were asked, say so, and how to make a table.
     std::cerr << "fanjian-convert: " << (options.table || OtherTableFolders().empty() ? *missing : NoTableMessage())
