@@ -18,11 +18,7 @@ namespace fanjian::platform {
 // bytes hold no end yet.
 inline std::size_t FindTextEnd(std::string_view bytes, std::size_t from = 0) {
   const std::optional<ByteOrderMark> bom = ByteOrderMarkOf(bytes);
-  if (!bom || !bom->IsUtf16()) {
-    // The start of a mark that is not whole yet holds no zero.
-    if (MayBecomeByteOrderMark(bytes)) return std::string_view::npos;
-    return bytes.find('\0', from);
-  }
+  if (!bom || !bom->IsUtf16()) return bytes.find('\0', from);
   std::size_t unit = std::max(from & ~std::size_t{1}, bom->length);
   for (; unit + 1 < bytes.size(); unit += 2) {
     if (bytes[unit] == '\0' && bytes[unit + 1] == '\0') return unit;

@@ -36,14 +36,4 @@ constexpr std::optional<ByteOrderMark> ByteOrderMarkOf(std::string_view start) {
   return std::nullopt;
 }
 
-// True while `start` is the beginning of a byte-order mark but not yet the
-// whole of one: more bytes may make it one.
-constexpr bool MayBecomeByteOrderMark(std::string_view start) {
-  if (start.empty()) return false;
-  for (const std::string_view mark : {kUtf8Bom, kUtf16LeBom, kUtf16BeBom}) {
-    if (start.size() < mark.size() && mark.starts_with(start)) return true;
-  }
-  return false;
-}
-
 }  // namespace fanjian::platform

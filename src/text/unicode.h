@@ -6,6 +6,8 @@
 
 #include "platform/unicode_facts.h"
 
+#include <string_view>
+
 namespace fanjian {
 
 using platform::ByteOrderMark;
@@ -19,11 +21,20 @@ using platform::kLastSurrogate;
 using platform::kUtf16BeBom;
 using platform::kUtf16LeBom;
 using platform::kUtf8Bom;
-using platform::MayBecomeByteOrderMark;
 
 inline constexpr char32_t kFirstSupplementary = 0x10000;
 inline constexpr char32_t kLastCodePoint = 0x10FFFF;
 inline constexpr char16_t kByteOrderMark = 0xFEFF;
+
+// True while `start` is the beginning of a byte-order mark but not yet the
+// whole of one: more bytes may make it one.
+constexpr bool MayBecomeByteOrderMark(std::string_view start) {
+  if (start.empty()) return false;
+  for (const std::string_view mark : {kUtf8Bom, kUtf16LeBom, kUtf16BeBom}) {
+    if (start.size() < mark.size() && mark.starts_with(start)) return true;
+  }
+  return false;
+}
 
 // A supplementary code point from its two surrogates, and back.
 constexpr char32_t CodePointOf(char16_t high, char16_t low) {
