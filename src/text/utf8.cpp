@@ -40,18 +40,11 @@ char16_t* WriteCodePoint(char32_t cp, char16_t* out) {
 constexpr char32_t kReplacement = 0xFFFD;
 
 // The end of the run of whole three-byte sequences from `pos` whose leads
-// allow any continuation bytes (all but E0 and ED): most of CJK. Gives
+// allow any continuation bytes (ReadCommonThreeBytes): most of CJK. Gives
 // `each` the code unit of each.
 template <class Each>
 std::size_t ThreeByteRun(const unsigned char* data, std::size_t size, std::size_t pos, Each each) {
-  while (size - pos >= 3) {
-    const unsigned first = data[pos];
-    const unsigned second = data[pos + 1];
-    const unsigned third = data[pos + 2];
-    if (first - 0xE1 > 0xEF - 0xE1 || first == 0xED || ((second ^ 0x80) | (third ^ 0x80)) > 0x3F) break;
-    each(static_cast<char16_t>((first & 0x0F) << 12 | (second & 0x3F) << 6 | (third & 0x3F)));
-    pos += 3;
-  }
+  for (char16_t unit; ReadCommonThreeBytes(data + pos, size - pos, unit); pos += 3) each(unit);
   return pos;
 }
 
