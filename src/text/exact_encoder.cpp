@@ -15,7 +15,7 @@ constexpr std::uint8_t kOneWay = 2;
 // low surrogates between them.
 constexpr unsigned kFirstUnit = 0xDB80, kUnitRange = 0xF900 - 0xDB80;
 constexpr std::size_t kBmpPrivateUse = 0xF900 - 0xE000;
-constexpr std::size_t kPlanePrivateUse = 0x110000 - 0xF0000;
+constexpr std::size_t kPlanePrivateUse = kLastCodePoint + 1 - 0xF0000;
 
 bool MayBePrivateUse(char16_t unit) { return static_cast<char16_t>(unit - kFirstUnit) < kUnitRange; }
 

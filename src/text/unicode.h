@@ -25,6 +25,8 @@ using platform::kUtf8Bom;
 inline constexpr char32_t kFirstSupplementary = 0x10000;
 inline constexpr char32_t kLastCodePoint = 0x10FFFF;
 inline constexpr char16_t kByteOrderMark = 0xFEFF;
+// What stands for a character that cannot be decoded or encoded.
+inline constexpr char16_t kReplacementCharacter = 0xFFFD;
 
 // True while `start` is the beginning of a byte-order mark but not yet the
 // whole of one: more bytes may make it one.

@@ -37,8 +37,6 @@ char16_t* WriteCodePoint(char32_t cp, char16_t* out) {
   return out;
 }
 
-constexpr char32_t kReplacement = 0xFFFD;
-
 // The end of the run of whole three-byte sequences from `pos` whose leads
 // allow any continuation bytes (ReadCommonThreeBytes): most of CJK. Gives
 // `each` the code unit of each.
@@ -178,7 +176,7 @@ void Utf8Encoder::Feed(std::u16string_view text, std::string& out) {
         ++pos;
         continue;
       }
-      write = WriteUtf8(kReplacement, write);
+      write = WriteUtf8(kReplacementCharacter, write);
       high_surrogate = 0;
     }
     if (unit < 0x80) {
@@ -200,7 +198,7 @@ void Utf8Encoder::Feed(std::u16string_view text, std::string& out) {
     if (IsHighSurrogate(unit)) {
       high_surrogate = unit;
     } else if (IsLowSurrogate(unit)) {
-      write = WriteUtf8(kReplacement, write);
+      write = WriteUtf8(kReplacementCharacter, write);
     } else {
       write = WriteUtf8(unit, write);
     }
@@ -212,7 +210,7 @@ void Utf8Encoder::Feed(std::u16string_view text, std::string& out) {
 void Utf8Encoder::Finish(std::string& out) {
   if (high_surrogate_ != 0) {
     char bytes[4];
-    out.append(bytes, static_cast<std::size_t>(WriteUtf8(kReplacement, bytes) - bytes));
+    out.append(bytes, static_cast<std::size_t>(WriteUtf8(kReplacementCharacter, bytes) - bytes));
   }
   high_surrogate_ = 0;
 }
