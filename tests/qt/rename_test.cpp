@@ -12,11 +12,15 @@
 #include <QFile>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
+#include <vector>
 
 namespace fanjian::testing {
 namespace {
@@ -31,6 +35,28 @@ SeenBox AnswerBox(const std::function<void()>& action, Qt::Key key) {
     if (!box || seen.shown) return;
     seen = {true, box->windowTitle(), box->text(), box->icon()};
     QTest::keyClick(box, key);
+  });
+  timer.start();
+  action();
+  timer.stop();
+  return seen;
+}
+
+// The boxes that the action opens one after another, each answered with
+// the next of `keys`; `before` runs as each box shows, before its key.
+std::vector<SeenBox> AnswerBoxes(const std::function<void()>& action, const std::vector<Qt::Key>& keys,
+                                 const std::function<void(std::size_t)>& before) {
+  std::vector<SeenBox> seen;
+  QPointer<QMessageBox> last;
+  QTimer timer;
+  timer.setInterval(20);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || box == last || seen.size() >= keys.size()) return;
+    last = box;
+    seen.push_back({true, box->windowTitle(), box->text(), box->icon()});
+    before(seen.size() - 1);
+    QTest::keyClick(box, keys[seen.size() - 1]);
   });
   timer.start();
   action();
@@ -141,6 +167,24 @@ class RenameTest : public QObject {
       QCOMPARE(seen.text, c.message);
       QCOMPARE(names(), QStringList({"1.txt", "2.txt", "taken.txt"}));
     }
+  }
+
+  // A file that goes while the box asks: its rename fails, the others are
+  // made, and the next box lists it with the system's reason.
+  void aRenameThatFailsIsListedAndTheOthersAreMade() {
+    FormFixture f;
+    f.form().WMDropFiles({file("1.txt"), file("2.txt"), file("3.txt")});
+    f.memo().setText(QStringLiteral("一.txt\r\n二.txt\r\n三.txt\r\n"));
+    const std::vector<SeenBox> seen = AnswerBoxes([&] { f.press(Qt::Key_R, Qt::ControlModifier); },
+                                                  {Qt::Key_Return, Qt::Key_Return}, [&](std::size_t box) {
+                                                    if (box == 0) QFile::remove(files_->filePath("2.txt"));
+                                                  });
+    QCOMPARE(seen.size(), 2u);
+    QCOMPARE(seen[0].caption, QStringLiteral("重命名"));
+    QCOMPARE(seen[1].caption, Application::instance()->title());
+    QCOMPARE(seen[1].text.section(u'\n', 0, 1),
+             QStringLiteral("2 项已改名，1 项没能改名：\n2.txt → 二.txt：") + QString::fromLocal8Bit(strerror(ENOENT)));
+    QCOMPARE(names(), QStringList({"一.txt", "三.txt"}));
   }
 
   void ctrlRWithoutADropDoesNothing() {
