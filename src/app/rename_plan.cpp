@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <array>
-#include <type_traits>
 
 namespace fanjian {
 namespace {
@@ -54,24 +53,24 @@ using Native = platform::Path::string_type;
 
 // The name the drop listed the item by, and where it begins in the path.
 std::u16string ListedName(const Native& path, std::size_t& start) {
-  if constexpr (std::is_same_v<Native::value_type, char>) {
-    const std::string_view name = DroppedItemName(std::string_view(path));
-    start = static_cast<std::size_t>(name.data() - path.data());
-    return DecodeDroppedPath(name);
-  } else {
-    const std::u16string wide(path.begin(), path.end());
-    const std::u16string_view name = DroppedItemName(std::u16string_view(wide));
-    start = static_cast<std::size_t>(name.data() - wide.data());
-    return std::u16string(name);
-  }
+#ifdef _WIN32
+  const std::u16string wide(path.begin(), path.end());
+  const std::u16string_view name = DroppedItemName(std::u16string_view(wide));
+  start = static_cast<std::size_t>(name.data() - wide.data());
+  return std::u16string(name);
+#else
+  const std::string_view name = DroppedItemName(std::string_view(path));
+  start = static_cast<std::size_t>(name.data() - path.data());
+  return DecodeDroppedPath(name);
+#endif
 }
 
 Native NativeName(std::u16string_view name) {
-  if constexpr (std::is_same_v<Native::value_type, char>) {
-    return Utf8Of(name);
-  } else {
-    return Native(name.begin(), name.end());
-  }
+#ifdef _WIN32
+  return Native(name.begin(), name.end());
+#else
+  return Utf8Of(name);
+#endif
 }
 
 // A root ("/", "C:\") has no name of its own to change.
