@@ -129,6 +129,18 @@ TEST_F(DropOnDisk, RefusesAPlanThatCannotBeCarriedOutWholeAndSaysWhy) {
   }
 }
 
+// Where names ignore letter case, the item itself is no name that is taken.
+// (Wine's file system keeps the old letter case, so only the plan and the
+// rename's success are asked here.)
+TEST_F(DropOnDisk, AChangeOfLetterCaseAloneIsARename) {
+  DroppedItems items({File("readme.txt")});
+  const RenamePlan plan = items.Plan(u"README.txt");
+  ASSERT_EQ(plan.refusal, u"");
+  ASSERT_EQ(plan.renames.size(), 1u);
+  EXPECT_EQ(items.CarryOut(plan), u"");
+  EXPECT_EQ(items.paths()[0], In("README.txt"));
+}
+
 TEST_F(DropOnDisk, ARootGetsNoName) {
 #ifdef _WIN32
   const platform::Path root(L"C:\\");
