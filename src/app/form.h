@@ -1,5 +1,6 @@
 // The main window's facts, the same in both windows: its caption until the
-// first drop, the outer frame it opens with, and its actions' shortcuts.
+// first drop, the outer frame it opens with, and its actions' shortcuts and
+// menu entries.
 #pragma once
 
 #include <string_view>
@@ -30,5 +31,11 @@ inline constexpr int kAlt = 0x8000;
 
 inline constexpr int kActBig5GBShortCut = kCtrl | 'T';
 inline constexpr int kActSelectAllShortCut = kCtrl | 'A';
+inline constexpr int kActRenameShortCut = kCtrl | 'R';
+
+// The text box's context menu: after the editing entries, the window's
+// commands, with their shortcuts beside them.
+inline constexpr std::u16string_view kBig5GBMenuText = u"繁转简";
+inline constexpr std::u16string_view kRenameMenuText = u"按框中的名字重命名";
 
 }  // namespace fanjian::form

@@ -1,5 +1,7 @@
 #include "app/window_texts.h"
 
+#include "text/utf8.h"
+
 #include <exception>
 #include <new>
 
@@ -14,6 +16,21 @@ std::u16string TitleFromExecutable(std::u16string_view path, std::u16string_view
   std::u16string rest(name.substr(1));
   lower_case(rest);
   return std::u16string(name.substr(0, 1)) + rest;
+}
+
+std::u16string TextFromUtf8(std::string_view utf8) {
+  std::u16string text;
+  text.reserve(utf8.size());
+  while (!utf8.empty()) {
+    std::size_t bad = 0;
+    const bool valid = IsValidUtf8(utf8, bad);
+    Utf8Decoder decoder;  // what comes before `bad` is whole and valid
+    decoder.Feed(utf8.substr(0, valid ? utf8.size() : bad), text);
+    if (valid) break;
+    text += u'\uFFFD';
+    utf8.remove_prefix(bad + 1);
+  }
+  return text;
 }
 
 std::string CurrentExceptionMessage() {

@@ -18,6 +18,10 @@ std::u16string TitleFromExecutable(std::u16string_view path, std::u16string_view
 // (。！？，：；、…, in their full-width, small and vertical forms too).
 std::u16string ErrorBoxText(std::u16string_view message);
 
+// UTF-8 text (a message, the system's reason) as the windows show it: each
+// byte that is no part of valid UTF-8 becomes U+FFFD.
+std::u16string TextFromUtf8(std::string_view utf8);
+
 // The message of the exception being handled, as UTF-8: "Out of memory" for
 // std::bad_alloc, what() of any other std::exception, "Unknown error" for
 // anything else. Call it from a catch block.

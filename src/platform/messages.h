@@ -27,6 +27,11 @@ void UseUserLanguage();
 // `message` in the user's language, or `message` itself.
 const char* Translate(const char* message);
 
+// `message` in the user's language whether or not the program has taken it
+// for its messages: for texts that the system itself would show in that
+// language (a window's editing menu), beside texts that stay as they are.
+const char* TranslateToUserLanguage(const char* message);
+
 // `pattern`, translated, with {1}, {2}... replaced by `values` in order:
 // a translation may put them in another order.
 std::string Format(const char* pattern, std::initializer_list<std::string_view> values);

@@ -14,6 +14,12 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QKeySequence>
+#include <QMenu>
+
+#include <filesystem>
+#include <memory>
+#include <vector>
 
 namespace fanjian {
 
@@ -33,6 +39,11 @@ void AnswerFileDrag(QDropEvent* event) {
   event->accept();
 }
 
+// A menu entry's shortcut as the menu shows it, from the shortcut value.
+QKeySequence MenuShortCut(int shortcut) {
+  return QKeySequence(Qt::CTRL | static_cast<Qt::Key>(shortcut & ~form::kCtrl));
+}
+
 }  // namespace
 
 // Form1 names the window from the start of the constructor's body until the
@@ -43,12 +54,25 @@ TForm1::TForm1(QWidget* parent) try : QWidget(parent), ui_(std::make_unique<Ui::
   Memo1 = ui_->Memo1;
   ActBig5GB = ui_->ActBig5GB;
   ActSelectAll = ui_->ActSelectAll;
+  ActRename = ui_->ActRename;
   ActionList1 = new TActionList(this);
   ActionList1->setObjectName(QStringLiteral("ActionList1"));
   ActionList1->add(ActBig5GB);
   ActionList1->add(ActSelectAll);
+  ActionList1->add(ActRename);
   connect(ActBig5GB, &QAction::triggered, this, [this] { RunHandler([this] { ActBig5GBExecute(); }); });
   connect(ActSelectAll, &QAction::triggered, this, [this] { RunHandler([this] { ActSelectAllExecute(); }); });
+  connect(ActRename, &QAction::triggered, this, [this] { RunHandler([this] { ActRenameExecute(); }); });
+  // The menu entries of the commands. The key path is the action list's:
+  // the shortcuts are shown in the menu and serve only while it is open.
+  ActBig5GB->setText(FromWide(form::kBig5GBMenuText));
+  ActRename->setText(FromWide(form::kRenameMenuText));
+  ActBig5GB->setShortcut(MenuShortCut(form::kActBig5GBShortCut));
+  ActRename->setShortcut(MenuShortCut(form::kActRenameShortCut));
+  for (QAction* action : {ActBig5GB, ActRename}) action->setShortcutVisibleInContextMenu(true);
+  Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(Memo1, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& position) { RunHandler([&] { showMemoMenu(position); }); });
 
   // The form's 11-pixel face. Simplified-Chinese families come first:
   // left to the locale, fontconfig draws Chinese with Japanese or Taiwanese
@@ -65,6 +89,7 @@ TForm1::TForm1(QWidget* parent) try : QWidget(parent), ui_(std::make_unique<Ui::
   setWindowTitle(FromWide(form::kCaption));
   ActBig5GB->setProperty("ShortCut", form::kActBig5GBShortCut);
   ActSelectAll->setProperty("ShortCut", form::kActSelectAllShortCut);
+  ActRename->setProperty("ShortCut", form::kActRenameShortCut);
 
   RunHandler([this] { FormCreate(); });
 } catch (...) {
@@ -107,12 +132,43 @@ void TForm1::ActBig5GBExecute() {
   Memo1->replaceText(text, QStringView(result.text));  // only the lines that changed
 }
 
+void TForm1::ActRenameExecute() {
+  if (dropped_items_.empty()) return;
+  CommitInputMethod(*Memo1);
+  const QString text = Memo1->text();
+  const RenamePlan plan = dropped_items_.Plan(View(text));
+  if (!plan.refusal.empty()) {
+    ShowMessage(FromWide(plan.refusal));
+    return;
+  }
+  if (!AskOkCancel(FromWide(kRenameCaption), FromWide(ConfirmationText(plan)))) return;
+  const std::u16string failures = dropped_items_.CarryOut(plan);
+  if (!failures.empty()) ShowMessage(FromWide(failures));
+}
+
+void TForm1::showMemoMenu(const QPoint& position) {
+  std::unique_ptr<QMenu> menu(Memo1->createStandardContextMenu(position));
+  menu->setObjectName(QStringLiteral("MemoMenu"));
+  menu->addSeparator();
+  menu->addAction(ActBig5GB);
+  if (!dropped_items_.empty()) {
+    menu->addAction(ActRename);
+    // The drop's further commands come here, after the rename.
+  }
+  menu->exec(Memo1->viewport()->mapToGlobal(position));
+}
+
 void TForm1::WMDropFiles(const QList<QByteArray>& paths) {
   CommitInputMethod(*Memo1);
   DropListing listing;
+  std::vector<std::filesystem::path> items;
+  items.reserve(static_cast<std::size_t>(paths.size()));
   for (const QByteArray& path : paths) {
-    listing.Add(DecodeDroppedPath(DroppedItemName(std::string_view(path.data(), path.size()))));
+    const std::string_view bytes(path.data(), static_cast<std::size_t>(path.size()));
+    listing.Add(DecodeDroppedPath(DroppedItemName(bytes)));
+    items.emplace_back(bytes);
   }
+  dropped_items_ = DroppedItems(std::move(items));
   setWindowTitle(FromWide(listing.Caption()));
   Memo1->setText(FromWide(listing.Text()));
 }

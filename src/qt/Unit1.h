@@ -1,9 +1,11 @@
 // The main window: an always-on-top window filled by one text box, with the
-// keyboard commands Ctrl+T (convert) and Ctrl+A (select all) and the listing
-// of dropped file names.
+// keyboard commands Ctrl+T (convert), Ctrl+A (select all) and Ctrl+R
+// (rename the dropped items to the box's lines), the listing of dropped file
+// names, and the text box's context menu.
 #pragma once
 
 #include "app/form.h"
+#include "app/rename_plan.h"
 #include "qt/action_list.h"
 #include "qt/memo.h"
 
@@ -30,11 +32,15 @@ class TForm1 : public QWidget {
   TActionList* ActionList1;
   QAction* ActBig5GB;
   QAction* ActSelectAll;
+  QAction* ActRename;
 
   void FormCreate();
   void FormDestroy();
   void ActBig5GBExecute();
   void ActSelectAllExecute();
+  // Gives each dropped item the name on its line of the box, once the user
+  // has seen what changes and said OK; nothing without a drop.
+  void ActRenameExecute();
   // Lists the names of one drop's items, given as paths in file-system bytes.
   void WMDropFiles(const QList<QByteArray>& paths);
 
@@ -46,9 +52,15 @@ class TForm1 : public QWidget {
   void dropEvent(QDropEvent* event) override;
 
  private:
+  // The text box's context menu at `position` (the viewport's): its own
+  // editing entries, then the window's commands.
+  void showMemoMenu(const QPoint& position);
+
   std::unique_ptr<Ui::TForm1> ui_;
   // Whether the drag over the window carries local files; set as it enters.
   bool drag_has_files_ = false;
+  // The items of the last drop, which Ctrl+R renames.
+  DroppedItems dropped_items_;
 };
 
 // The one main window: set as its construction begins (the handlers that the

@@ -64,7 +64,13 @@ bool Application::notify(QObject* receiver, QEvent* event) {
 }
 
 void ShowMessage(const QString& text) {
-  RunMessageBox(QMessageBox::NoIcon, text);
+  Application* app = Application::instance();
+  RunMessageBox(app->mainWindow(), app->title(), QMessageBox::NoIcon, text);
+}
+
+bool AskOkCancel(const QString& caption, const QString& text) {
+  return RunMessageBox(Application::instance()->mainWindow(), caption, QMessageBox::NoIcon, text,
+                       QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) == QMessageBox::Ok;
 }
 
 QString MissingTableBoxText(const std::string& message) {
@@ -75,7 +81,8 @@ QString MissingTableBoxText(const std::string& message) {
 }
 
 void ShowErrorBox(const QString& message) {
-  RunMessageBox(QMessageBox::Critical, ErrorBoxText(message));
+  Application* app = Application::instance();
+  RunMessageBox(app->mainWindow(), app->title(), QMessageBox::Critical, ErrorBoxText(message));
 }
 
 void ShowCurrentException() noexcept {

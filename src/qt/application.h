@@ -65,6 +65,9 @@ class Application : public QApplication {
 
 // A modal box over the main window: the title as caption, `text`, no icon, OK.
 void ShowMessage(const QString& text);
+// A modal box over the main window with `caption`, `text`, no icon, and OK
+// (Return) and Cancel (Escape): true for OK.
+bool AskOkCancel(const QString& caption, const QString& text);
 // The missing-table box's text: `message` (the executable's folder), then a
 // line that names the user's own table and the program that makes one, as
 // the folder of an installed program is no place for a table.

@@ -1,17 +1,17 @@
 #include "qt/message_box.h"
 
-#include "qt/application.h"
-
 #include <QGuiApplication>
 #include <QScreen>
 
 namespace fanjian {
 
-void RunMessageBox(QMessageBox::Icon icon, const QString& text) {
-  Application* app = Application::instance();
-  QWidget* owner = app->mainWindow();
-  QMessageBox box(icon, app->title(), text, QMessageBox::Ok, owner);
+QMessageBox::StandardButton RunMessageBox(QWidget* owner, const QString& caption, QMessageBox::Icon icon,
+                                          const QString& text, QMessageBox::StandardButtons buttons,
+                                          QMessageBox::StandardButton default_button) {
+  QMessageBox box(icon, caption, text, buttons, owner);
   box.setTextFormat(Qt::PlainText);
+  box.setDefaultButton(default_button);
+  if (buttons & QMessageBox::Cancel) box.setEscapeButton(QMessageBox::Cancel);
   box.adjustSize();
   QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
   if (screen) {
@@ -19,7 +19,7 @@ void RunMessageBox(QMessageBox::Icon icon, const QString& text) {
     frame.moveCenter(screen->availableGeometry().center());
     box.move(frame.topLeft());
   }
-  box.exec();
+  return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
 }  // namespace fanjian

@@ -28,6 +28,8 @@ constexpr std::string_view kHelp =
     "  Ctrl+T converts the text from traditional to simplified Chinese with the\n"
     "  table Big5_GB.txt (below).\n"
     "  Ctrl+A selects all the text.\n"
+    "  Ctrl+R gives the dropped files the names on the text's lines, line for\n"
+    "  line, once you have said OK to what changes.\n"
     "\n"
     "  --help     show this text\n"
     "  --version  show the version\n"

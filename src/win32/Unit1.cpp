@@ -2,10 +2,15 @@
 
 #include "app/conversion_command.h"
 #include "app/dropped_path.h"
+#include "app/edit_menu.h"
 #include "app/form.h"
+#include "app/rename_plan.h"
 #include "win32/application.h"
 #include "win32/form_font.h"
 
+#include <windowsx.h>
+
+#include <filesystem>
 #include <stdexcept>
 #include <vector>
 
@@ -23,7 +28,28 @@ struct Action {
 constexpr Action kActionList1[] = {
     {form::kActBig5GBShortCut, &TForm1::ActBig5GBExecute},
     {form::kActSelectAllShortCut, &TForm1::ActSelectAllExecute},
+    {form::kActRenameShortCut, &TForm1::ActRenameExecute},
 };
+
+// The EDIT control's own window procedure, which the text box's passes on to.
+WNDPROC edit_procedure = nullptr;
+
+// The context menu's entries.
+enum MenuCommand : UINT {
+  kMenuUndo = 1,
+  kMenuCut,
+  kMenuCopy,
+  kMenuPaste,
+  kMenuDelete,
+  kMenuSelectAll,
+  kMenuBig5GB,
+  kMenuRename,
+};
+
+// A command's menu entry: its text, a tab, and its shortcut ("繁转简\tCtrl+T").
+std::u16string CommandEntry(std::u16string_view text, int shortcut) {
+  return std::u16string(text) + u"\tCtrl+" + static_cast<char16_t>(shortcut & 0xFF);
+}
 
 // The text box's own undo key, which the window takes while the texts from
 // before Ctrl+T steps can be given back.
@@ -152,6 +178,8 @@ void TForm1::CreateMemo() {
                             0, 0, 0, handle_, nullptr, reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(handle_, GWLP_HINSTANCE)),
                             nullptr);
   if (Memo1 == nullptr) throw std::runtime_error("Cannot create the text box");
+  edit_procedure = reinterpret_cast<WNDPROC>(
+      ::SetWindowLongPtrW(Memo1, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TForm1::MemoProc)));
   ::SendMessageW(Memo1, EM_SETLIMITTEXT, 0, 0);  // the default is 30,000 characters
   SetFormFont(WindowDpi(handle_));
 }
@@ -174,7 +202,7 @@ bool TForm1::IsShortCut(const MSG& message) {
       undo_chain_.clear();
       return false;  // the text box's own
     }
-    RunHandler(handle_, [this] { UndoConversion(); });
+    RunHandler(handle_, [this] { Undo(); });
     return true;
   }
   for (const Action& action : kActionList1) {
@@ -226,6 +254,100 @@ void TForm1::UndoConversion() {
   SetMemoText(before);
 }
 
+bool TForm1::CanUndo() const {
+  return UndoChainGoesOn() || ::SendMessageW(Memo1, EM_CANUNDO, 0, 0) != 0;
+}
+
+void TForm1::Undo() {
+  if (UndoChainGoesOn()) {
+    UndoConversion();
+    return;
+  }
+  undo_chain_.clear();
+  ::SendMessageW(Memo1, EM_UNDO, 0, 0);
+}
+
+void TForm1::ActRenameExecute() {
+  if (dropped_items_.empty()) return;
+  const RenamePlan plan = dropped_items_.Plan(MemoText());
+  if (!plan.refusal.empty()) {
+    ShowMessage(handle_, plan.refusal);
+    return;
+  }
+  if (!AskOkCancel(handle_, kRenameCaption, ConfirmationText(plan))) return;
+  const std::u16string failures = dropped_items_.CarryOut(plan);
+  if (!failures.empty()) ShowMessage(handle_, failures);
+}
+
+void TForm1::ShowMemoMenu(LPARAM where) {
+  POINT at{GET_X_LPARAM(where), GET_Y_LPARAM(where)};
+  if (at.x == -1 && at.y == -1) {
+    // From the keyboard: below the caret, as the EDIT control's own.
+    ::GetCaretPos(&at);
+    TEXTMETRICW metrics{};
+    HDC dc = ::GetDC(Memo1);
+    HGDIOBJ previous = ::SelectObject(dc, font_);
+    ::GetTextMetricsW(dc, &metrics);
+    ::SelectObject(dc, previous);
+    ::ReleaseDC(Memo1, dc);
+    at.y += metrics.tmHeight;
+    ::ClientToScreen(Memo1, &at);
+  }
+  DWORD start = 0;
+  DWORD end = 0;
+  ::SendMessageW(Memo1, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  const bool selected = start != end;
+  const auto length = static_cast<DWORD>(::GetWindowTextLengthW(Memo1));
+  const auto entry = [](bool enabled) -> UINT { return MF_STRING | (enabled ? MF_ENABLED : MF_GRAYED); };
+  const auto text = [](const std::u16string& shown) { return reinterpret_cast<const wchar_t*>(shown.c_str()); };
+
+  HMENU menu = ::CreatePopupMenu();
+  if (menu == nullptr) return;
+  const std::u16string texts[] = {EditMenuText(EditEntry::kUndo),   EditMenuText(EditEntry::kCut),
+                                  EditMenuText(EditEntry::kCopy),   EditMenuText(EditEntry::kPaste),
+                                  EditMenuText(EditEntry::kDelete), EditMenuText(EditEntry::kSelectAll),
+                                  CommandEntry(form::kBig5GBMenuText, form::kActBig5GBShortCut),
+                                  CommandEntry(form::kRenameMenuText, form::kActRenameShortCut)};
+  ::AppendMenuW(menu, entry(CanUndo()), kMenuUndo, text(texts[0]));
+  ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  ::AppendMenuW(menu, entry(selected), kMenuCut, text(texts[1]));
+  ::AppendMenuW(menu, entry(selected), kMenuCopy, text(texts[2]));
+  ::AppendMenuW(menu, entry(::IsClipboardFormatAvailable(CF_UNICODETEXT) != 0), kMenuPaste, text(texts[3]));
+  ::AppendMenuW(menu, entry(selected), kMenuDelete, text(texts[4]));
+  ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  ::AppendMenuW(menu, entry(length > 0 && (start != 0 || end != length)), kMenuSelectAll, text(texts[5]));
+  ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  ::AppendMenuW(menu, MF_STRING, kMenuBig5GB, text(texts[6]));
+  if (!dropped_items_.empty()) {
+    ::AppendMenuW(menu, MF_STRING, kMenuRename, text(texts[7]));
+    // The drop's further commands come here, after the rename.
+  }
+  const UINT chosen = static_cast<UINT>(
+      ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, 0, handle_, nullptr));
+  ::DestroyMenu(menu);
+  switch (chosen) {
+    case kMenuUndo: Undo(); break;
+    case kMenuCut: ::SendMessageW(Memo1, WM_CUT, 0, 0); break;
+    case kMenuCopy: ::SendMessageW(Memo1, WM_COPY, 0, 0); break;
+    case kMenuPaste: ::SendMessageW(Memo1, WM_PASTE, 0, 0); break;
+    case kMenuDelete: ::SendMessageW(Memo1, WM_CLEAR, 0, 0); break;
+    case kMenuSelectAll: ActSelectAllExecute(); break;
+    case kMenuBig5GB: ActBig5GBExecute(); break;
+    case kMenuRename: ActRenameExecute(); break;
+    default: break;  // closed without a choice
+  }
+}
+
+LRESULT CALLBACK TForm1::MemoProc(HWND memo, UINT message, WPARAM w, LPARAM l) {
+  if (message == WM_CONTEXTMENU) {
+    if (auto* form = reinterpret_cast<TForm1*>(::GetWindowLongPtrW(::GetParent(memo), GWLP_USERDATA))) {
+      RunHandler(form->handle_, [&] { form->ShowMemoMenu(l); });
+      return 0;
+    }
+  }
+  return ::CallWindowProcW(edit_procedure, memo, message, w, l);
+}
+
 void TForm1::SetMemoText(const std::u16string& text) {
   // The caret and the view go to the start first: Wine's EDIT control takes
   // half as long again to replace a large text seen from its end. The text
@@ -256,7 +378,13 @@ void TForm1::WMDropFiles(HDROP drop) {
 void TForm1::ListFiles(const std::vector<std::u16string>& paths) {
   ::SetWindowTextW(Memo1, L"");
   DropListing listing;
-  for (const std::u16string& path : paths) listing.Add(DroppedItemName(path));
+  std::vector<std::filesystem::path> items;
+  items.reserve(paths.size());
+  for (const std::u16string& path : paths) {
+    listing.Add(DroppedItemName(path));
+    items.emplace_back(std::wstring(path.begin(), path.end()));
+  }
+  dropped_items_ = DroppedItems(std::move(items));
   ::SetWindowTextW(handle_, WideChars(listing.Caption()));
   ::SetWindowTextW(Memo1, WideChars(listing.Text()));
   // As if each name had been appended: the caret after the last one.

@@ -1,8 +1,7 @@
 #include "win32/application.h"
 
+#include "app/program_place.h"
 #include "app/window_texts.h"
-#include "platform/file_system.h"
-#include "platform/windows/utf16_text.h"
 
 #include <new>
 #include <stdexcept>
@@ -21,16 +20,10 @@ void RunMessageBox(HWND owner, std::u16string_view text, UINT icon) {
 
 }  // namespace
 
-std::u16string Utf16(std::string_view utf8) {
-  const std::wstring wide = platform::WideFromUtf8(utf8);
-  return std::u16string(wide.begin(), wide.end());
-}
+std::u16string Utf16(std::string_view utf8) { return TextFromUtf8(utf8); }
 
 const std::u16string& ApplicationTitle() {
-  static const std::u16string title = [] {
-    const std::wstring path = platform::ExecutablePath().native();
-    return TitleFromExecutable(std::u16string(path.begin(), path.end()), u"\\/:", LowerCase);
-  }();
+  static const std::u16string title = TitleFromExecutable(ExecutablePathText(), u"\\/:", LowerCase);
   return title;
 }
 
@@ -41,9 +34,15 @@ const platform::Path& ExecutableFolder() {
 
 void ShowMessage(HWND owner, std::u16string_view text) { RunMessageBox(owner, text, 0); }
 
+bool AskOkCancel(HWND owner, std::u16string_view caption, std::u16string_view text) {
+  const std::u16string title(caption);
+  const std::u16string body(text);
+  return ::MessageBoxW(owner, WideChars(body), WideChars(title), MB_OKCANCEL | MB_DEFBUTTON1) == IDOK;
+}
+
 std::u16string MissingTableBoxText(std::string_view message) {
   std::u16string text = Utf16(message);
-  if (platform::InTemporaryFolder(platform::ExecutablePath())) {
+  if (RunsFromTemporaryFolder()) {
     text += u"\r\n请先解压全部文件，再运行解压出的 fanjian.exe。Extract all files first.";
   }
   return text;

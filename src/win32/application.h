@@ -27,6 +27,10 @@ const platform::Path& ExecutableFolder();
 // window: the title as caption, `text`, no icon, OK.
 void ShowMessage(HWND owner, std::u16string_view text);
 
+// A modal box owned by `owner` with `caption`, `text`, no icon, and OK (the
+// default, Return) and Cancel (Escape): true for OK.
+bool AskOkCancel(HWND owner, std::u16string_view caption, std::u16string_view text);
+
 // The missing-table message as its box shows it: the message on its own
 // line; then, when the program runs from inside the temporary folder (a zip
 // opened in Explorer and not extracted), a line that says to extract all

@@ -30,6 +30,8 @@ constexpr char16_t kHelp[] =
     u"Ctrl+T converts the text from traditional to simplified Chinese with the "
     u"table Big5_GB.txt next to the program.\r\n"
     u"Ctrl+A selects all the text.\r\n"
+    u"Ctrl+R gives the dropped files the names on the text's lines, line for "
+    u"line, once you have said OK to what changes.\r\n"
     u"\r\n"
     u"/?, --help\tshow this text\r\n"
     u"--version\tshow the version";

@@ -27,6 +27,16 @@ TEST(WindowTexts, TitleFromTheExecutablesName) {
   EXPECT_EQ(TitleFromExecutable(u"/usr/bin/FanJian", u"/", AsciiLowerCase), u"Fanjian");
 }
 
+// Messages and the system's reasons come as UTF-8; a byte outside it shows
+// as U+FFFD and the text after it stays.
+TEST(WindowTexts, TextFromUtf8ReplacesEachBadByte) {
+  EXPECT_EQ(TextFromUtf8(""), u"");
+  EXPECT_EQ(TextFromUtf8("權限不夠 ö😀"), u"權限不夠 ö😀");
+  EXPECT_EQ(TextFromUtf8("a\xFF" "b"), u"a\uFFFDb");
+  EXPECT_EQ(TextFromUtf8("\xC3\xA9\x80\x80z"), u"é\uFFFD\uFFFDz");
+  EXPECT_EQ(TextFromUtf8("end\xE6\xB7"), u"end\uFFFD\uFFFD");  // cut at the end
+}
+
 TEST(WindowTexts, ErrorBoxTextEndsInAPeriod) {
   const struct {
     std::u16string_view message, shown;

@@ -8,6 +8,8 @@
 //   test_helper box CAPTION prints the message box of that caption as
 //                           "caption|text|icon or no icon|owner's caption",
 //                           or nothing while there is none
+//   test_helper menu        prints the frame of the open popup menu as
+//                           "x y width height", or nothing while there is none
 //   test_helper code-page N exits with 0 when the system has code page N
 //   test_helper clipboard   prints the clipboard's text (CR LF as LF), as
 //                           a Windows program would paste it
@@ -217,10 +219,21 @@ int Resources(const wchar_t* exe) {
 
 }  // namespace
 
+int Menu() {
+  HWND popup = ::FindWindowW(L"#32768", nullptr);
+  if (popup == nullptr || !::IsWindowVisible(popup)) return 1;
+  RECT frame{};
+  ::GetWindowRect(popup, &frame);
+  Print(std::to_string(frame.left) + " " + std::to_string(frame.top) + " " + std::to_string(frame.right - frame.left) +
+        " " + std::to_string(frame.bottom - frame.top) + "\n");
+  return 0;
+}
+
 int wmain(int argc, wchar_t** argv) {
   if (argc == 3 && std::wcscmp(argv[1], L"lock") == 0) return Lock(argv[2]);
   if (argc == 3 && std::wcscmp(argv[1], L"error") == 0) return ErrorText(std::wcstoul(argv[2], nullptr, 10));
   if (argc == 3 && std::wcscmp(argv[1], L"box") == 0) return Box(argv[2]);
+  if (argc == 2 && std::wcscmp(argv[1], L"menu") == 0) return Menu();
   if (argc == 3 && std::wcscmp(argv[1], L"code-page") == 0) return ::IsValidCodePage(std::wcstoul(argv[2], nullptr, 10)) ? 0 : 1;
   if (argc == 3 && std::wcscmp(argv[1], L"resources") == 0) return Resources(argv[2]);
   if (argc == 2 && std::wcscmp(argv[1], L"clipboard") == 0) return PrintClipboard();

@@ -13,6 +13,23 @@ namespace {
 
 bool in_user_language = false;
 
+// Binds the domain to the install's catalogues, in UTF-8; false without the
+// program's folder.
+bool BindCatalogues() {
+  static const bool bound = [] {
+    Path folder;
+    try {
+      folder = (ExecutableDirectory() / FANJIAN_DATA_FROM_BIN / "locale").lexically_normal();
+    } catch (const std::exception&) {
+      return false;
+    }
+    ::bindtextdomain(kMessageDomain, folder.c_str());
+    ::bind_textdomain_codeset(kMessageDomain, "UTF-8");
+    return true;
+  }();
+  return bound;
+}
+
 }  // namespace
 
 void UseUserLanguage() {
@@ -20,14 +37,7 @@ void UseUserLanguage() {
   // text never depend on the locale. The catalogues give UTF-8 whatever
   // the locale's character set, as the program writes UTF-8.
   std::setlocale(LC_MESSAGES, "");
-  Path folder;
-  try {
-    folder = (ExecutableDirectory() / FANJIAN_DATA_FROM_BIN / "locale").lexically_normal();
-  } catch (const std::exception&) {
-    return;  // no catalogue without the program's folder: English
-  }
-  ::bindtextdomain(kMessageDomain, folder.c_str());
-  ::bind_textdomain_codeset(kMessageDomain, "UTF-8");
+  if (!BindCatalogues()) return;  // no catalogue without the program's folder: English
   // The system's reasons (strerror) come from the C library's catalogue,
   // in UTF-8 too: in the C character set they would be question marks.
   ::bind_textdomain_codeset("libc", "UTF-8");
@@ -41,6 +51,12 @@ const char* Translate(const char* message) {
 const char* TranslatePlural(const char* singular, const char* plural, unsigned long count) {
   if (in_user_language) return ::dngettext(kMessageDomain, singular, plural, count);
   return count == 1 ? singular : plural;
+}
+
+// The language of the locale's messages category, which a program with a
+// window has set from the environment.
+const char* TranslateToUserLanguage(const char* message) {
+  return BindCatalogues() ? ::dgettext(kMessageDomain, message) : message;
 }
 
 }  // namespace fanjian::platform

@@ -30,12 +30,23 @@ const Catalogue* CatalogueOf(LANGID language) {
 
 void UseUserLanguage() { chosen = CatalogueOf(::GetUserDefaultUILanguage()); }
 
-const char* Translate(const char* message) {
-  if (chosen == nullptr) return message;
-  const CatalogueEntry* const end = chosen->entries + chosen->size;
+namespace {
+
+const char* Look(const Catalogue* catalogue, const char* message) {
+  if (catalogue == nullptr) return message;
+  const CatalogueEntry* const end = catalogue->entries + catalogue->size;
   const auto before = [](const CatalogueEntry& entry, const char* text) { return std::strcmp(entry.message, text) < 0; };
-  const CatalogueEntry* const found = std::lower_bound(chosen->entries, end, message, before);
+  const CatalogueEntry* const found = std::lower_bound(catalogue->entries, end, message, before);
   return found != end && std::strcmp(found->message, message) == 0 ? found->translation : message;
+}
+
+}  // namespace
+
+const char* Translate(const char* message) { return Look(chosen, message); }
+
+const char* TranslateToUserLanguage(const char* message) {
+  static const Catalogue* const user = CatalogueOf(::GetUserDefaultUILanguage());
+  return Look(user, message);
 }
 
 // The built-in catalogues are Chinese, of one form, kept under the singular.
