@@ -105,6 +105,7 @@ class OutputFile : public ByteSink {
 
  private:
   void OpenTemporary(const Path& target);
+  void WriteBack();  // POSIX: the disk writes the new file as it grows
 
   std::string name_;  // the path as given, for messages
   Path target_;       // the file replaced, links resolved
@@ -113,6 +114,9 @@ class OutputFile : public ByteSink {
   std::intptr_t found_ = -1;  // POSIX: the file at OUT's name when checked, held open (O_PATH); -1: none
   bool owned_ = true;
   std::string buffer_;
+  std::uint64_t written_ = 0;       // bytes written to the new file so far
+  std::uint64_t written_back_ = 0;  // of which the disk has been asked to write
+  bool writing_back_ = true;
   std::vector<std::string> warnings_;
 };
 
