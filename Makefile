@@ -86,8 +86,8 @@ fuzz: fuzz-build
 # The first run makes a starter table next to the window, where Ctrl+T reads it.
 run: programs
 	@if [ ! -e $(BUILD)/src/qt/Big5_GB.txt ]; then \
-	  echo "make run: no Big5_GB.txt next to fanjian; making a starter table with scripts/make-table"; \
-	  scripts/make-table $(BUILD)/src/qt/Big5_GB.txt; \
+	  echo "make run: no Big5_GB.txt next to fanjian; making a starter table with src/tools/fanjian-make-table"; \
+	  src/tools/fanjian-make-table $(BUILD)/src/qt/Big5_GB.txt; \
 	fi
 	$(BUILD)/src/qt/fanjian
 
@@ -110,7 +110,7 @@ bench-engine:
 	scripts/install-deps --bench
 	cmake --preset bench -B $(BUILD)-bench
 	cmake --build $(BUILD)-bench -j $(JOBS)
-	@if [ ! -e $(BUILD)-bench/bench/Big5_GB.txt ]; then scripts/make-table $(BUILD)-bench/bench/Big5_GB.txt; fi
+	@if [ ! -e $(BUILD)-bench/bench/Big5_GB.txt ]; then src/tools/fanjian-make-table $(BUILD)-bench/bench/Big5_GB.txt; fi
 	bench/make-large-table $(BUILD)-bench/bench/Big5_GB.txt $(BUILD)-bench/bench/Big5_GB-large.txt
 	$(BUILD)-bench/bench/conversion_bench
 	$(BUILD)-bench/bench/drop_bench

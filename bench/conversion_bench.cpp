@@ -10,7 +10,7 @@
 // The *Prose benchmarks take real prose where most lines change (the
 // Traditional-Chinese Debian Reference, debian-reference-zh-tw, repeated to
 // 8 MB) with real tables next to this program: Big5_GB.txt, a starter table
-// (scripts/make-table), and Big5_GB-large.txt, the same with 100,000 more
+// (fanjian-make-table), and Big5_GB-large.txt, the same with 100,000 more
 // names that the prose never meets (bench/make-large-table); `make bench`
 // makes both. Their argument is 0 for the starter table, 1 for the large one.
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# How closely the table of each conversion that scripts/make-table makes
+# How closely the table of each conversion that fanjian-make-table makes
 # converts real text as opencc -c of the same conversion does: fanjian-convert
 # with the table, and opencc, on the same text side by side, and per
 # conversion the characters in which they differ per 10,000 Han characters of
@@ -20,7 +20,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 convert=${1:-$root/build/src/tools/fanjian-convert}
-make_table=$root/scripts/make-table
+make_table=$root/src/tools/fanjian-make-table
 manual=/usr/share/debian-reference/debian-reference.zh-tw.txt.gz
 man_pages=/usr/share/man/zh_TW
 configs=/usr/share/opencc

@@ -11,7 +11,7 @@
 // the benchmarks whose second argument (prose) is 1. The text is pasted into
 // the box with Ctrl+V before each run. The table is the
 // Big5_GB.txt next to this program, found the way the window finds its own
-// (`make bench` makes one with scripts/make-table).
+// (`make bench` makes one with src/tools/fanjian-make-table).
 
 #include "qt/Unit1.h"
 #include "qt/application.h"
@@ -320,8 +320,8 @@ int main(int argc, char** argv) {
   fanjian::Application application(argc, argv);
   const std::string table = fanjian::Application::instance()->executableDirectory() + "Big5_GB.txt";
   if (!QFile::exists(QFile::decodeName(table.c_str()))) {
-    std::fprintf(stderr, "window_bench: no table at %s; make one with scripts/make-table %s\n", table.c_str(),
-                 table.c_str());
+    std::fprintf(stderr, "window_bench: no table at %s; make one with src/tools/fanjian-make-table %s\n",
+                 table.c_str(), table.c_str());
     return 1;
   }
   if (argc == 3 && std::strcmp(argv[1], fanjian::kMeasureResident) == 0) return fanjian::MeasureResident(argv[2]);

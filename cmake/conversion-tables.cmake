@@ -10,8 +10,8 @@ function(fanjian_conversion_tables folder target)
   foreach(conversion IN LISTS FANJIAN_CONVERSIONS)
     set(table ${folder}/${conversion}.txt)
     add_custom_command(OUTPUT ${table}
-      COMMAND ${PROJECT_SOURCE_DIR}/scripts/make-table --force --no-overrides --conversion ${conversion} ${table} > /dev/null
-      DEPENDS ${PROJECT_SOURCE_DIR}/scripts/make-table
+      COMMAND ${PROJECT_SOURCE_DIR}/src/tools/fanjian-make-table --force --no-overrides --conversion ${conversion} ${table} > /dev/null
+      DEPENDS ${PROJECT_SOURCE_DIR}/src/tools/fanjian-make-table
       COMMENT "Making the table ${conversion}.txt")
     list(APPEND tables ${table})
   endforeach()

@@ -39,9 +39,13 @@ sub read_po {
     if ($line =~ /^#,.*\bfuzzy\b/) { $fuzzy = 1; next }
     next if $line =~ /^#/;
     if ($line =~ /^\s*$/) { $flush->(); next }
-    if ($line =~ /^(msgid|msgstr)\s+"(.*)"\s*$/) {
+    # A message with plural forms is kept under its singular with its first
+    # form: the Chinese catalogues have one.
+    if ($line =~ /^(msgid|msgid_plural|msgstr|msgstr\[\d+\])\s+"(.*)"\s*$/) {
       $flush->() if $1 eq 'msgid' && defined $entry{msgstr};
       $field = $1;
+      $field = 'msgstr' if $field eq 'msgstr[0]';
+      $field = 'other_form' if $field =~ /^msgstr\[/;
       $entry{$field} = unquote($2);
     } elsif ($line =~ /^"(.*)"\s*$/ && defined $field) {
       $entry{$field} .= unquote($1);

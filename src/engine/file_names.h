@@ -1,4 +1,6 @@
-// File names as the program takes them apart. A Windows path is ANSI text,
+// The original program's file-name functions (ExtractFilePath, ExtractFileName,
+// FileExists), kept with their rules; the windows list drops by the rule of
+// app/dropped_path.h. A Windows path is ANSI text,
 // whose separators are never the second byte of a double-byte character; a
 // host path on POSIX is the file system's bytes, split at every '/'.
 #pragma once

@@ -47,6 +47,27 @@ bool EntryExists(const Path& path);
 // empty when the folder cannot be read.
 std::vector<std::string> DirectoryEntryNames(const Path& folder);
 
+// What an entry is, its links not followed.
+enum class EntryKind {
+  kFile,    // a regular file
+  kFolder,
+  kLink,    // a symbolic link (on Windows any reparse point), whatever it names
+  kOther,   // a device, FIFO or socket
+};
+struct FolderEntry {
+  std::string name;  // as PathText gives it
+  EntryKind kind;
+};
+// The entries of a folder, without "." and "..", in byte order of their
+// names. Throws std::runtime_error naming the folder, with the system's
+// reason, when it cannot be read.
+std::vector<FolderEntry> ListFolder(const Path& folder);
+
+// Makes the folder and each missing one above it; one that is there already
+// is fine. Throws std::runtime_error naming the folder, with the system's
+// reason, when one cannot be made.
+void MakeFolders(const Path& folder);
+
 // The files that a command-line argument names. Windows leaves wildcards to
 // the program: there an argument with '*' or '?' in its last part gives the
 // files (not folders) that match it, in name order (letter case ignored),

@@ -4,8 +4,9 @@
 
 namespace fanjian::platform {
 
-std::string Format(const char* pattern, std::initializer_list<std::string_view> values) {
-  const std::string_view text = Translate(pattern);
+namespace {
+
+std::string Fill(std::string_view text, std::initializer_list<std::string_view> values) {
   const std::vector<std::string_view> shown(values);
   std::string result;
   for (std::size_t at = 0; at < text.size(); ++at) {
@@ -19,6 +20,17 @@ std::string Format(const char* pattern, std::initializer_list<std::string_view> 
     result += text[at];
   }
   return result;
+}
+
+}  // namespace
+
+std::string Format(const char* pattern, std::initializer_list<std::string_view> values) {
+  return Fill(Translate(pattern), values);
+}
+
+std::string FormatPlural(const char* singular, const char* plural, unsigned long count,
+                         std::initializer_list<std::string_view> values) {
+  return Fill(TranslatePlural(singular, plural, count), values);
 }
 
 }  // namespace fanjian::platform

@@ -31,4 +31,13 @@ const char* Translate(const char* message);
 // a translation may put them in another order.
 std::string Format(const char* pattern, std::initializer_list<std::string_view> values);
 
+// The form of `singular` or `plural` (English: `plural` unless `count` is 1)
+// that the user's language takes for `count`, as Format fills it in.
+std::string FormatPlural(const char* singular, const char* plural, unsigned long count,
+                         std::initializer_list<std::string_view> values);
+
+// `singular` or `plural` in the user's language, for `count` (gettext's
+// plural forms; the Chinese catalogues have one form).
+const char* TranslatePlural(const char* singular, const char* plural, unsigned long count);
+
 }  // namespace fanjian::platform

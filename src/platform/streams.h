@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -104,8 +106,12 @@ class OutputFile : public ByteSink {
   const std::vector<std::string>& Warnings() const { return warnings_; }
 
  private:
+  friend class OutputBatch;
   void OpenTemporary(const Path& target);
   void WriteBack();  // POSIX: the disk writes the new file as it grows
+  // Commit's rename, once the content is durable; gives the folder to sync
+  // (empty where the file was written in place).
+  Path Place();
 
   std::string name_;  // the path as given, for messages
   Path target_;       // the file replaced, links resolved
@@ -118,6 +124,27 @@ class OutputFile : public ByteSink {
   std::uint64_t written_back_ = 0;  // of which the disk has been asked to write
   bool writing_back_ = true;
   std::vector<std::string> warnings_;
+};
+
+// Output files put in place together, for a run that replaces many: their
+// contents are made durable by one sync of each file system for the whole
+// batch, rather than one sync for each file, then each is renamed over its
+// name as Commit does, and each folder is synced once. Every guarantee of
+// Commit holds for each file. The batch holds its files open.
+class OutputBatch {
+ public:
+  // The most files a batch holds (each holds two descriptors).
+  static constexpr std::size_t kMostFiles = 64;
+
+  // Takes a file whose content is written whole.
+  void Add(std::unique_ptr<OutputFile> file) { files_.push_back(std::move(file)); }
+  std::size_t Size() const { return files_.size(); }
+  // Puts each file in place and empties the batch: for each, in the order
+  // they were added, nothing or the message that says why it was not.
+  std::vector<std::optional<std::string>> Commit();
+
+ private:
+  std::vector<std::unique_ptr<OutputFile>> files_;
 };
 
 }  // namespace fanjian::platform

@@ -31,7 +31,7 @@ QString ExecutableTitle() {
 
 }  // namespace
 
-// The rules are the engine's, shared with the Windows window.
+// The rules are the app layer's (app/window_texts.h), shared with the Windows window.
 QString TitleFromExecutable(const QString& path) {
   return FromWide(fanjian::TitleFromExecutable(View(path), u"/", LowerCase));
 }

@@ -1,4 +1,4 @@
-// UTF-8 to and from UTF-16, for the command-line converter's files.
+// UTF-8 to and from UTF-16: tables, the converter's encodings, dropped paths.
 #pragma once
 
 #include <cstddef>

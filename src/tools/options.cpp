@@ -1,16 +1,15 @@
 #include "tools/options.h"
 
 #include "app/command_words.h"
-#include "platform/messages.h"
+#include "app/user_messages.h"
 
 #include <string_view>
-
-using fanjian::platform::Format;
+#include <vector>
 
 namespace fanjian {
 namespace {
 
-enum class Id { kTable, kOutput, kFrom, kTo, kJobs, kHelp, kVersion };
+enum class Id { kTable, kOutput, kFrom, kTo, kJobs, kHelp, kVersion, kInPlace, kOutputDir, kRecursive, kRename, kDryRun };
 
 struct Option {
   const char* name;  // the long name
@@ -22,25 +21,51 @@ struct Option {
 constexpr Option kOptions[] = {
     {"table", 0, true, Id::kTable},   {"output", 'o', true, Id::kOutput}, {"from", 'f', true, Id::kFrom},
     {"to", 't', true, Id::kTo},       {"help", 'h', false, Id::kHelp},    {"version", 0, false, Id::kVersion},
-    {"jobs", 'j', true, Id::kJobs},
+    {"jobs", 'j', true, Id::kJobs},   {"in-place", 'i', false, Id::kInPlace}, {"output-dir", 0, true, Id::kOutputDir},
+    {"recursive", 'r', false, Id::kRecursive}, {"rename", 0, false, Id::kRename}, {"dry-run", 'n', false, Id::kDryRun},
 };
 
-// The long option that `name` names in full or by a unique beginning.
+// The long option that `name` names in full or by a unique beginning. A
+// beginning of several names takes the one that begins all the others
+// (--out is --output, as it was before --output-dir).
 const Option& LongOption(std::string_view name, std::string_view shown) {
-  const Option* found = nullptr;
-  int matches = 0;
+  std::vector<const Option*> matches;
   std::string candidates;
   for (const Option& option : kOptions) {
     const std::string_view full = option.name;
     if (full == name) return option;
     if (name.empty() || full.substr(0, name.size()) != name) continue;
     candidates += (candidates.empty() ? "--" : ", --") + std::string(full);
-    found = &option;
-    ++matches;
+    matches.push_back(&option);
   }
-  if (matches == 0) throw UsageError(Format("unknown option {1}", {shown}));
-  if (matches > 1) throw UsageError(Format("option {1} is ambiguous ({2})", {shown, candidates}));
-  return *found;
+  if (matches.empty()) throw UsageError(Format("unknown option {1}", {shown}));
+  for (const Option* shortest : matches) {
+    const std::string_view base = shortest->name;
+    bool begins_all = true;
+    for (const Option* other : matches) begins_all = begins_all && std::string_view(other->name).substr(0, base.size()) == base;
+    if (begins_all) return *shortest;
+  }
+  throw UsageError(Format("option {1} is ambiguous ({2})", {shown, candidates}));
+}
+
+// Sets a flag given among others (-ir); false for any other option.
+bool SetFlag(Id id, ConversionRequest& request) {
+  switch (id) {
+    case Id::kInPlace:
+      request.in_place = true;
+      return true;
+    case Id::kRecursive:
+      request.recursive = true;
+      return true;
+    case Id::kRename:
+      request.rename = true;
+      return true;
+    case Id::kDryRun:
+      request.dry_run = true;
+      return true;
+    default:
+      return false;
+  }
 }
 
 const Option& ShortOption(char letter) {
@@ -69,6 +94,30 @@ unsigned Threads(const std::string& value) {
   return threads;
 }
 
+// The options that work on files go with files, and with each other as far
+// as they can.
+void CheckTogether(const ConversionRequest& request) {
+  const auto apart = [](const char* a, const char* b) {
+    throw UsageError(Format("{1} and {2} do not go together", {a, b}));
+  };
+  if (request.in_place && request.output_folder) apart("--in-place", "--output-dir");
+  if (request.output && request.in_place) apart("--output", "--in-place");
+  if (request.output && request.output_folder) apart("--output", "--output-dir");
+  if (request.output && request.rename) apart("--output", "--rename");
+  if (request.dry_run && (request.in_place || request.output_folder)) {
+    apart("--dry-run", request.in_place ? "--in-place" : "--output-dir");
+  }
+  if (request.recursive && !request.OnFiles()) {
+    throw UsageError(Format("{1} goes only with {2}", {"--recursive", "--in-place, --output-dir or --rename"}));
+  }
+  if (request.dry_run && !request.rename) throw UsageError(Format("{1} goes only with {2}", {"--dry-run", "--rename"}));
+  if (request.OnFiles()) {
+    for (const std::string& input : request.inputs) {
+      if (input == "-") throw UsageError(Translate("--in-place, --output-dir and --rename work on named files"));
+    }
+  }
+}
+
 }  // namespace
 
 Options ParseArguments(const std::vector<std::string>& arguments) {
@@ -81,7 +130,7 @@ Options ParseArguments(const std::vector<std::string>& arguments) {
       return options;
     }
     if (only_files || arg == "-" || arg.empty() || arg[0] != '-') {
-      options.inputs.push_back(arg);
+      options.conversion.inputs.push_back(arg);
       continue;
     }
     if (arg == "--") {
@@ -113,6 +162,7 @@ Options ParseArguments(const std::vector<std::string>& arguments) {
           break;
         }
         if (at + 1 < arg.size() && option->id == Id::kHelp) break;  // -h ends the parse anyway
+        if (at + 1 < arg.size()) SetFlag(option->id, options.conversion);
       }
     }
     std::string value;
@@ -129,23 +179,33 @@ Options ParseArguments(const std::vector<std::string>& arguments) {
         options.version = true;
         return options;
       case Id::kTable:
-        options.table = value;
+        options.conversion.table = value;
         break;
       case Id::kOutput:
-        options.output = value;
+        options.conversion.output = value;
         break;
       case Id::kFrom:
-        options.from = Encoding(value);
+        options.conversion.from = Encoding(value);
         break;
       case Id::kTo:
-        options.to = Encoding(value);
+        options.conversion.to = Encoding(value);
         break;
       case Id::kJobs:
-        options.threads = Threads(value);
+        options.conversion.threads = Threads(value);
+        break;
+      case Id::kOutputDir:
+        options.conversion.output_folder = value;
+        break;
+      case Id::kInPlace:
+      case Id::kRecursive:
+      case Id::kRename:
+      case Id::kDryRun:
+        SetFlag(option->id, options.conversion);
         break;
     }
   }
-  if (options.inputs.empty()) options.inputs.push_back("-");
+  if (options.conversion.inputs.empty()) options.conversion.inputs.push_back("-");
+  CheckTogether(options.conversion);
   return options;
 }
 

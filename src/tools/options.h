@@ -7,7 +7,7 @@
 // it is the usual way to ask for help.
 #pragma once
 
-#include "text/text_encoding.h"
+#include "app/file_conversion.h"
 
 #include <optional>
 #include <stdexcept>
@@ -19,12 +19,7 @@ namespace fanjian {
 struct Options {
   bool help = false;
   bool version = false;
-  std::optional<std::string> table;
-  std::optional<std::string> output;
-  std::optional<TextEncoding> from;  // nothing: UTF-8, or what a byte order mark names
-  TextEncoding to;                   // UTF-8 unless named
-  std::optional<unsigned> threads;   // -j: converting threads (default: the machine's cores)
-  std::vector<std::string> inputs;   // "-" alone when none is named
+  ConversionRequest conversion;
 };
 
 // A command line that breaks the rules; the message says how, without the

@@ -10,7 +10,8 @@ constexpr std::array<const wchar_t*, 10> kFormFaces = {
     L"Noto Sans CJK SC",   L"Noto Sans SC",     L"Source Han Sans SC", L"Source Han Sans CN",
     L"WenQuanYi Micro Hei", L"WenQuanYi Zen Hei",
 };
-constexpr wchar_t kDescriptionFace[] = L"MS Sans Serif";
+// The face the original form declares: the last choice, where Windows still has it.
+constexpr wchar_t kOriginalFormFace[] = L"MS Sans Serif";
 
 int CALLBACK CountFace(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM count) {
   ++*reinterpret_cast<int*>(count);
@@ -66,8 +67,8 @@ HFONT CreateFormFont(UINT dpi, const std::wstring& text) {
     }
     if (font != nullptr) ::DeleteObject(font);
   }
-  if (chosen == nullptr && HasFace(screen, kDescriptionFace)) {
-    HFONT font = CreateFace(kDescriptionFace, height);
+  if (chosen == nullptr && HasFace(screen, kOriginalFormFace)) {
+    HFONT font = CreateFace(kOriginalFormFace, height);
     if (font != nullptr && HoldsText(screen, font, text)) chosen = font;
     else if (font != nullptr) ::DeleteObject(font);
   }

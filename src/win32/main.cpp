@@ -1,4 +1,4 @@
-// fanjian.exe: the program block. Answers /?, --help and --version in a
+// fanjian.exe's entry point (wWinMain). Answers /?, --help and --version in a
 // message box (it has no console), or creates the main window, shows it as
 // the shell asked, lists the files named on the command line (Send To, a
 // drop on the program's icon) as a drop of them, and runs the message loop,

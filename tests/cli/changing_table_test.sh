@@ -28,13 +28,24 @@ fi
 gbk() { printf '%s' "$1" | iconv -f UTF-8 -t GBK; }
 
 # A table rewritten in place while it is read is read again, and never used
-# half-read: its first and last entries are rewritten in turn, each pair at
-# once, so that a read across two rewrites gives a first and a last entry
-# that no whole table had. Each run gives both entries of one whole table,
-# or says the table keeps changing.
-{ gbk '乾=甲'; printf '\r\n'; for i in $(seq 30000); do printf 'K%d=V\r\n' "$i"; done; gbk '坤=甲'; printf '\r\n'; } > changing.txt
+# half-read. Its first and last entries are rewritten in turn through a
+# cycle of values, the first entry then the last: between the two writes the
+# file holds the new first and the old last value, a state it really had,
+# while a read across rewrites gives an old first and a newer last value,
+# which the file never held at once. Each run gives the entries of a state
+# the file had, or says the table keeps changing.
+values=(甲 乙 丙 丁 戊 己 庚 辛 壬 癸 子 丑)
+{ gbk "乾=${values[0]}"; printf '\r\n'; for i in $(seq 30000); do printf 'K%d=V\r\n' "$i"; done; gbk "坤=${values[0]}"; printf '\r\n'; } > changing.txt
 size=$(stat -c %s changing.txt)
+# The states the file holds: each value in both entries, and each value in
+# the first entry with the one before it in the last.
+held=""
+for i in "${!values[@]}"; do
+  held="$held|${values[i]}${values[i]}|${values[i]}${values[i - 1]}"
+done
 # The writer stops only after a whole pair, when it is asked to (TERM).
+encoded=()
+for value in "${values[@]:1}" "${values[0]}"; do encoded+=("$(gbk "$value")"); done
 perl -e '
   my ($path, $first, $last, @values) = @ARGV;
   open(my $table, "+<:raw", $path) or die "$path: $!\n";
@@ -46,23 +57,25 @@ perl -e '
         sysseek($table, $offset, 0) and syswrite($table, $value) == length $value or die "$path: $!\n";
       }
     }
-  }' changing.txt 3 $((size - 4)) "$(gbk 乙)" "$(gbk 甲)" & writer=$!
+  }' changing.txt 3 $((size - 4)) "${encoded[@]}" & writer=$!
 changing_message="fanjian-convert: Cannot read file \"$(shown_folder "$work/")changing.txt\". It kept changing while it was read"
 outcomes=""
 for _ in $(seq 20); do
   out=$(printf '乾坤' | "$convert" --table changing.txt 2>&1)
-  case "$out" in
-    甲甲|乙乙) outcomes="$outcomes whole" ;;
-    "$changing_message") outcomes="$outcomes changing" ;;
-    *) outcomes="$outcomes [$out]" ;;
-  esac
+  if [ "$out" = "$changing_message" ]; then
+    outcomes="$outcomes changing"
+  elif [[ "$held|" == *"|$out|"* ]]; then
+    outcomes="$outcomes held"
+  else
+    outcomes="$outcomes [$out]"
+  fi
 done
 kill "$writer"; wait "$writer" 2> /dev/null; writer=""
-check "a table that changes while it is read: whole or reported" "" "$(tr ' ' '\n' <<< "$outcomes" | grep -v '^whole$\|^changing$\|^$')"
+check "a table that changes while it is read: a state it held, or reported" "" "$(tr ' ' '\n' <<< "$outcomes" | grep -v '^held$\|^changing$\|^$')"
 echo "runs:$outcomes"
 
 out=$(printf '乾坤' | "$convert" --table changing.txt 2>&1)
-check "a table that has stopped changing" yes "$(case "$out" in 甲甲|乙乙) echo yes ;; *) echo "$out" ;; esac)"
+check "a table that has stopped changing" yes "$([[ "$held|" == *"|$out|"* ]] && echo yes || echo "$out")"
 
 # A table dated ahead of the clock (unpacked from a zip made in another time
 # zone, copied from a file server whose clock is ahead, touched) is read at

@@ -40,9 +40,9 @@ mkdir folder
 touch -- a.txt b.txt -dash.txt
 encodings="BIG5 BIG5-HKSCS CP936 CP950 GB18030 GBK UTF-16 UTF-16BE UTF-16LE UTF-8"
 cases=(
-  "fanjian-convert --|-- --from= --help --jobs= --output= --table= --to= --version"
+  "fanjian-convert --|-- --dry-run --from= --help --in-place --jobs= --output-dir= --output= --recursive --rename --table= --to= --version"
   "fanjian-convert --t|--table= --to="
-  "fanjian-convert -|-- --from= --help --jobs= --output= --table= --to= --version -f -j -o -t"
+  "fanjian-convert -|-- --dry-run --from= --help --in-place --jobs= --output-dir= --output= --recursive --rename --table= --to= --version -f -i -j -n -o -r -t"
   "fanjian-convert -f |$encodings"
   "fanjian-convert --from |$encodings"
   "fanjian-convert --from=|$encodings"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# scripts/make-table --conversion: each of OpenCC's chains flattened into one
+# fanjian-make-table --conversion: each of OpenCC's chains flattened into one
 # table, which fanjian-convert's walk converts as opencc -c does.
 set -u
 make_table=${MAKE_TABLE:?}
@@ -21,7 +21,7 @@ while IFS='|' read -r conversion text expected; do
   report=$("$make_table" --conversion "$conversion" "$table" 2>&1); rc=$?
   check "$conversion: exit" 0 "$rc"
   lines=$(tr -cd '\n' < "$table" 2> /dev/null | wc -c)
-  check "$conversion: reports the entries it wrote" "make-table: wrote $lines entries to $table" "$(head -n 1 <<< "$report")"
+  check "$conversion: reports the entries it wrote" "fanjian-make-table: wrote $lines entries to $table" "$(head -n 1 <<< "$report")"
   check "$conversion: a byte order mark, CR LF lines" "efbbbf|" \
     "$(head -c 3 "$table" | od -An -tx1 | tr -d ' \n')|$(tail -c +4 "$table" | perl -ne 'print "line $.\n" unless /\A[^\r\n=]+=[^\r\n]*\r\n\z/' | head -3)"
   check "$conversion: opencc's own result" "$expected" "$(printf '%s\n' "$text" | opencc -c "$conversion")"
@@ -48,7 +48,7 @@ dictionary TSCharacters $'乾\t干 乾\n着\t着\n鍚\t𫔀\n𠮷\t吉\n'
 report=$("$make_table" --conversion tw2s --dictionaries "$dicts" "$work/own.txt" 2>&1); rc=$?
 check "own dictionaries: exit" 0 "$rc"
 check "own dictionaries: what it left out" \
-  "make-table: left out 2: 1 with names longer than four characters, 1 with names outside GBK" "$(sed -n 2p <<< "$report")"
+  "fanjian-make-table: left out 2: 1 with names longer than four characters, 1 with names outside GBK" "$(sed -n 2p <<< "$report")"
 sorted() { LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//'; }
 check "own dictionaries: entries" "$(printf '%s\n' 乾隆=乾隆 乹隆=乾隆 著名=著名 乹=干 著=着 乾=干 着=着 鍚=𫔀 | sorted)" \
   "$(tail -c +4 "$work/own.txt" | tr -d '\r' | sorted)"
@@ -61,7 +61,7 @@ rm "$dicts/TWVariantsRev.ocd2"
 err=$("$make_table" --conversion tw2s --dictionaries "$dicts" "$work/none.txt" 2>&1); rc=$?
 check "missing dictionary: exit" 1 "$rc"
 check "missing dictionary: message" \
-  "make-table: no TWVariantsRev.ocd2 in $dicts; install it (apt-get install opencc libopencc-data) and run make-table again" "$err"
+  "fanjian-make-table: no TWVariantsRev.ocd2 in $dicts; install it (apt-get install opencc libopencc-data) and run fanjian-make-table again" "$err"
 check "missing dictionary: no table" absent "$([ -e "$work/none.txt" ] && echo there || echo absent)"
 # t2s does not need it.
 "$make_table" --dictionaries "$dicts" "$work/t2s-own.txt" > /dev/null 2>&1; rc=$?
@@ -70,7 +70,7 @@ check "t2s without the chain's dictionaries: exit" 0 "$rc"
 # A conversion it does not know is bad usage.
 err=$("$make_table" --conversion t2tw "$work/none.txt" 2>&1); rc=$?
 check "unknown conversion: exit" 2 "$rc"
-check "unknown conversion: message" "make-table: unknown conversion t2tw (t2s, tw2s, tw2sp, hk2s or s2t)" "$(head -n 1 <<< "$err")"
+check "unknown conversion: message" "fanjian-make-table: unknown conversion t2tw (t2s, tw2s, tw2sp, hk2s or s2t)" "$(head -n 1 <<< "$err")"
 
 # Installed, without opencc (hidden in a mount namespace; root only), a chain
 # names its package; t2s needs only opencc_dict.

@@ -2,7 +2,7 @@
 # fanjian-make-table speaks the user's language, from the catalogues of its
 # own install (share/locale beside its bin folder): Simplified Chinese under
 # zh_CN, Traditional under zh_TW, English in the C locale; its name and the
-# files' names stay as they are. MAKE_TABLE is scripts/make-table,
+# files' names stay as they are. MAKE_TABLE is src/tools/fanjian-make-table,
 # FANJIAN_LOCALE the build tree's share/locale.
 set -u
 script=${MAKE_TABLE:?}

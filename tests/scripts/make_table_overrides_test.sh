@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# scripts/make-table --overrides: the user's own name=value lines, in any
+# fanjian-make-table --overrides: the user's own name=value lines, in any
 # encoding fanjian reads tables in, win over the dictionaries' and stand
 # first in every table made, --force or not.
 set -u
@@ -35,8 +35,8 @@ while IFS='|' read -r encoding make; do
   check "$encoding: no other 頭髮" 1 "$(tail -c +4 "$work/table.txt" | grep -c '^頭髮=')"
   check "$encoding: converts with them" "$expected" "$(printf '%s\n' "$text" | "$convert" --table "$work/table.txt")"
 done <<< "$encodings"
-check "what it says" "make-table: 3 of them from $work/overrides, first
-make-table: left out 2 of $work/overrides: 1 with names longer than four characters, 1 with names outside GBK" \
+check "what it says" "fanjian-make-table: 3 of them from $work/overrides, first
+fanjian-make-table: left out 2 of $work/overrides: 1 with names longer than four characters, 1 with names outside GBK" \
   "$(sed -n 2,3p <<< "$report")"
 
 # A short UTF-8 file is often valid GBK too; it is read as UTF-8, as
@@ -71,7 +71,7 @@ check "--no-overrides: the dictionaries' 頭髮" "头发" "$(printf '頭髮\n' |
 
 # An overrides file that is not there, or not a file, is an error, and no
 # table is made.
-for bad in "$work/missing.txt|make-table: $work/missing.txt: no such file" "$work/config|make-table: $work/config is a folder"; do
+for bad in "$work/missing.txt|fanjian-make-table: $work/missing.txt: no such file" "$work/config|fanjian-make-table: $work/config is a folder"; do
   file=${bad%%|*} message=${bad#*|}
   err=$("$make_table" --overrides "$file" "$work/bad.txt" 2>&1); rc=$?
   check "$file: exit" 1 "$rc"

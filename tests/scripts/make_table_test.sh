@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# scripts/make-table: the table it writes, and the converter with that table.
+# fanjian-make-table: the table it writes, and the converter with that table.
 set -u
 make_table=${MAKE_TABLE:?}
 convert=${FANJIAN_CONVERT:?}
@@ -17,8 +17,8 @@ report=$("$make_table" "$table" 2>&1); rc=$?
 check "exit" 0 "$rc"
 [ -f "$table" ] || { echo "FAIL no table written"; echo "$report"; exit 1; }
 lines=$(tr -cd '\n' < "$table" | wc -c)
-check "reports the entries it wrote" "make-table: wrote $lines entries to $table" "$(head -n 1 <<< "$report")"
-check "reports what it left out" 1 "$(grep -cE '^make-table: left out [0-9]+: [0-9]+ with names longer than four characters, [0-9]+ not held exactly by GBK' <<< "$report")"
+check "reports the entries it wrote" "fanjian-make-table: wrote $lines entries to $table" "$(head -n 1 <<< "$report")"
+check "reports what it left out" 1 "$(grep -cE '^fanjian-make-table: left out [0-9]+: [0-9]+ with names longer than four characters, [0-9]+ not held exactly by GBK' <<< "$report")"
 check "readable like any new file" 644 "$(stat -c %a "$table")"
 
 # UTF-8 after a byte order mark, every line of which GBK holds exactly, with
@@ -67,7 +67,7 @@ cp "$table" "$work/before"
 printf 'x=y\r\n' > "$table"
 err=$("$make_table" "$table" 2>&1); rc=$?
 check "refuses to replace" 1 "$rc"
-check "refusal message" "make-table: $table exists; use --force to replace it" "$err"
+check "refusal message" "fanjian-make-table: $table exists; use --force to replace it" "$err"
 check "table kept" "x=y" "$(tr -d '\r' < "$table")"
 "$make_table" --force "$table" > /dev/null 2>&1; rc=$?
 check "--force exit" 0 "$rc"
@@ -79,7 +79,13 @@ check "no temporary files" "Big5_GB.txt fanjian-convert" "$(ls -A "$work/bin" | 
 check "new folder exit" 0 "$rc"
 check "new folder table" "" "$(cmp "$work/new/folder/Big5_GB.txt" "$work/before" 2>&1)"
 
-# Installed (no scripts/install-deps beside it), it never installs anything:
+# In the sources it knows its checkout, wherever in it it lives: OUT is the
+# built window's table by default, and a missing OpenCC is installed.
+check "in the sources, --help names the build's table" \
+  "In the sources, OUT is build/src/qt/Big5_GB.txt by default, and a missing" \
+  "$("$make_table" --help | grep 'In the sources')"
+
+# Installed (no scripts/install-deps above it), it never installs anything:
 # where OpenCC is missing it names the package, exits 1 and leaves no folder
 # behind. Package managers on PATH record any call.
 mkdir -p "$work/installed/bin" "$work/managers" "$work/empty"

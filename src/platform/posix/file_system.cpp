@@ -101,6 +101,46 @@ std::vector<std::string> DirectoryEntryNames(const Path& folder) {
   return names;
 }
 
+std::vector<FolderEntry> ListFolder(const Path& folder) {
+  std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
+  if (!dir) throw std::runtime_error(PathText(folder) + ": " + ErrorText(errno));
+  std::vector<FolderEntry> entries;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir.get());
+    if (entry == nullptr) break;
+    const std::string_view name(entry->d_name);
+    if (name == "." || name == "..") continue;
+    unsigned char type = entry->d_type;
+    if (type == DT_UNKNOWN) {  // a file system that leaves it to stat
+      struct stat info {};
+      if (::fstatat(::dirfd(dir.get()), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone
+      type = S_ISREG(info.st_mode) ? DT_REG : S_ISDIR(info.st_mode) ? DT_DIR : S_ISLNK(info.st_mode) ? DT_LNK : DT_FIFO;
+    }
+    const EntryKind kind = type == DT_REG   ? EntryKind::kFile
+                           : type == DT_DIR ? EntryKind::kFolder
+                           : type == DT_LNK ? EntryKind::kLink
+                                            : EntryKind::kOther;
+    entries.push_back({std::string(name), kind});
+  }
+  if (errno != 0) throw std::runtime_error(PathText(folder) + ": " + ErrorText(errno));
+  std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+  return entries;
+}
+
+void MakeFolders(const Path& folder) {
+  if (folder.empty() || ::mkdir(folder.c_str(), 0777) == 0) return;
+  int error = errno;
+  if (error == ENOENT && folder.has_parent_path() && folder.parent_path() != folder) {
+    MakeFolders(folder.parent_path());
+    if (::mkdir(folder.c_str(), 0777) == 0) return;
+    error = errno;
+  }
+  struct stat info {};
+  if (error == EEXIST && ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return;
+  throw std::runtime_error(PathText(folder) + ": " + ErrorText(error));
+}
+
 std::vector<std::string> ExpandFileArgument(const std::string& argument, const std::optional<Path>&) {
   return {argument};
 }

@@ -38,4 +38,9 @@ const char* Translate(const char* message) {
   return in_user_language ? ::dgettext(kMessageDomain, message) : message;
 }
 
+const char* TranslatePlural(const char* singular, const char* plural, unsigned long count) {
+  if (in_user_language) return ::dngettext(kMessageDomain, singular, plural, count);
+  return count == 1 ? singular : plural;
+}
+
 }  // namespace fanjian::platform

@@ -14,6 +14,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -56,14 +57,32 @@ mode_t CurrentUmask() {
 // goes first. SIGHUP comes when the terminal closes.
 constexpr int kTerminatingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
-// The named temporary output file, for the handler of the terminating
-// signals, which removes it and dies by the signal. The path's storage is
-// the OutputFile's and stays as it is while it is published here.
-std::atomic<const char*> g_temporary{nullptr};
+// The named temporary output files, for the handler of the terminating
+// signals, which removes them and dies by the signal: one at a time, or
+// those of a batch (OutputBatch). A path's storage is its OutputFile's and
+// stays as it is while it is published here.
+std::atomic<const char*> g_temporaries[OutputBatch::kMostFiles + 1] = {};
 static_assert(std::atomic<const char*>::is_always_lock_free);
 
+void Publish(const char* path) {
+  for (std::atomic<const char*>& slot : g_temporaries) {
+    const char* empty = nullptr;
+    if (slot.compare_exchange_strong(empty, path)) return;
+  }
+  throw std::runtime_error("too many temporary files at once");
+}
+
+void Unpublish(const char* path) {
+  for (std::atomic<const char*>& slot : g_temporaries) {
+    const char* expected = path;
+    if (slot.compare_exchange_strong(expected, nullptr)) return;
+  }
+}
+
 void RemoveTemporaryAndDie(int signal) {
-  if (const char* path = g_temporary.load()) ::unlink(path);
+  for (std::atomic<const char*>& slot : g_temporaries) {
+    if (const char* path = slot.load()) ::unlink(path);
+  }
   ::raise(signal);  // the default action is back (SA_RESETHAND)
 }
 
@@ -249,7 +268,7 @@ void Release(std::intptr_t& handle, bool owned, std::intptr_t& found, Path& temp
   if (!temporary.empty()) {
     TerminatingSignalsBlocked blocked;
     ::unlink(temporary.c_str());
-    g_temporary.store(nullptr);
+    Unpublish(temporary.c_str());
     temporary.clear();
   }
 }
@@ -379,7 +398,7 @@ void OutputFile::OpenTemporary(const Path& target) {
       fd = ::mkostemp(pattern.data(), O_CLOEXEC);
       if (fd < 0) throw FolderError(name_, folder);
       temporary_ = pattern;
-      g_temporary.store(temporary_.c_str());
+      Publish(temporary_.c_str());
     }
     handle_ = fd;
   }
@@ -446,18 +465,23 @@ void OutputFile::WriteBack() {
 
 void OutputFile::Commit() {
   Flush();
+  if (!target_.empty() && ::fsync(static_cast<int>(handle_)) != 0) throw SystemError(name_);
+  const Path folder = Place();
+  if (!folder.empty()) SyncFolder(folder);
+}
+
+Path OutputFile::Place() {
   const int fd = static_cast<int>(handle_);
   if (target_.empty()) {
     handle_ = -1;
     if (owned_ && ::close(fd) != 0) throw SystemError(name_);
-    return;
+    return {};
   }
-  if (::fsync(fd) != 0) throw SystemError(name_);
   const Path folder = target_.has_parent_path() ? target_.parent_path() : Path(".");
   TerminatingSignalsBlocked blocked;
   if (temporary_.empty()) {
     temporary_ = LinkTemporary(fd, folder, target_, name_);
-    g_temporary.store(temporary_.c_str());
+    Publish(temporary_.c_str());
   }
   handle_ = -1;
   if (::close(fd) != 0) throw SystemError(name_);
@@ -469,9 +493,57 @@ void OutputFile::Commit() {
     if (error == EPERM || error == EACCES) CheckNewcomer(target_, static_cast<int>(found_), name_);  // just now
     throw SystemError(name_, error);
   }
-  g_temporary.store(nullptr);
+  Unpublish(temporary_.c_str());
   temporary_.clear();
-  SyncFolder(folder);
+  return folder;
+}
+
+std::vector<std::optional<std::string>> OutputBatch::Commit() {
+  std::vector<std::optional<std::string>> results(files_.size());
+  const auto attempt = [&](std::size_t i, auto&& step) {
+    if (results[i]) return;
+    try {
+      step(*files_[i]);
+    } catch (const std::exception& error) {
+      results[i] = error.what();
+    }
+  };
+  // Everything written, then one syncfs for each file system the batch
+  // writes to; where a file system cannot, each of its files on its own.
+  std::vector<dev_t> synced, unsynced;
+  for (std::size_t i = 0; i < files_.size(); ++i) attempt(i, [](OutputFile& file) { file.Flush(); });
+  for (std::size_t i = 0; i < files_.size(); ++i) {
+    attempt(i, [&](OutputFile& file) {
+      if (file.target_.empty()) return;
+      const int fd = static_cast<int>(file.handle_);
+      struct stat info {};
+      if (::fstat(fd, &info) != 0) throw SystemError(file.name_);
+      const auto among = [&](const std::vector<dev_t>& devices) {
+        return std::find(devices.begin(), devices.end(), info.st_dev) != devices.end();
+      };
+      if (among(synced)) return;
+      if (!among(unsynced)) {
+        if (::syncfs(fd) == 0) {
+          synced.push_back(info.st_dev);
+          return;
+        }
+        unsynced.push_back(info.st_dev);
+      }
+      if (::fsync(fd) != 0) throw SystemError(file.name_);
+    });
+  }
+  std::vector<Path> folders;
+  for (std::size_t i = 0; i < files_.size(); ++i) {
+    attempt(i, [&](OutputFile& file) {
+      Path folder = file.Place();
+      if (!folder.empty() && std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+        folders.push_back(std::move(folder));
+      }
+    });
+  }
+  files_.clear();
+  for (const Path& folder : folders) SyncFolder(folder);
+  return results;
 }
 
 }  // namespace fanjian::platform

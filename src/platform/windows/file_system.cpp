@@ -184,6 +184,45 @@ std::vector<std::string> DirectoryEntryNames(const Path& folder) {
   return names;
 }
 
+std::vector<FolderEntry> ListFolder(const Path& folder) {
+  std::wstring pattern = SystemPath(folder);
+  if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/') pattern += L'\\';
+  pattern += L'*';
+  WIN32_FIND_DATAW entry{};
+  HANDLE find = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr,
+                                   FIND_FIRST_EX_LARGE_FETCH);
+  if (find == INVALID_HANDLE_VALUE) throw std::runtime_error(PathText(folder) + ": " + SystemErrorText(::GetLastError()));
+  std::vector<FolderEntry> entries;
+  do {
+    const std::wstring_view name(entry.cFileName);
+    if (name == L"." || name == L"..") continue;
+    const DWORD attributes = entry.dwFileAttributes;
+    // A reparse point (a symbolic link, a junction) is not followed.
+    const EntryKind kind = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) ? EntryKind::kLink
+                           : (attributes & FILE_ATTRIBUTE_DIRECTORY)   ? EntryKind::kFolder
+                           : (attributes & FILE_ATTRIBUTE_DEVICE)      ? EntryKind::kOther
+                                                                       : EntryKind::kFile;
+    entries.push_back({Utf8FromWide(name), kind});
+  } while (::FindNextFileW(find, &entry));
+  const DWORD error = ::GetLastError();
+  ::FindClose(find);
+  if (error != ERROR_NO_MORE_FILES) throw std::runtime_error(PathText(folder) + ": " + SystemErrorText(error));
+  std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+  return entries;
+}
+
+void MakeFolders(const Path& folder) {
+  if (folder.empty() || ::CreateDirectoryW(SystemPath(folder).c_str(), nullptr)) return;
+  DWORD error = ::GetLastError();
+  if (error == ERROR_PATH_NOT_FOUND && folder.has_parent_path() && folder.parent_path() != folder) {
+    MakeFolders(folder.parent_path());
+    if (::CreateDirectoryW(SystemPath(folder).c_str(), nullptr)) return;
+    error = ::GetLastError();
+  }
+  if (error == ERROR_ALREADY_EXISTS && ProbeEntry(folder) == EntryState::kDirectory) return;
+  throw std::runtime_error(PathText(folder) + ": " + SystemErrorText(error));
+}
+
 std::vector<std::string> ExpandFileArgument(const std::string& argument, const std::optional<Path>& leave_out) {
   const std::size_t folder_end = argument.find_last_of(kPathSeparators) + 1;  // 0 without a folder part
   if (argument.find_first_of("*?", folder_end) == std::string::npos) return {argument};

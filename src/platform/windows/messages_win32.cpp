@@ -38,4 +38,11 @@ const char* Translate(const char* message) {
   return found != end && std::strcmp(found->message, message) == 0 ? found->translation : message;
 }
 
+// The built-in catalogues are Chinese, of one form, kept under the singular.
+const char* TranslatePlural(const char* singular, const char* plural, unsigned long count) {
+  const char* const translated = Translate(singular);
+  if (translated != singular) return translated;
+  return count == 1 ? singular : plural;
+}
+
 }  // namespace fanjian::platform

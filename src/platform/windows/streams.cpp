@@ -337,4 +337,19 @@ void OutputFile::Commit() {
   temporary_.clear();
 }
 
+// Windows has no sync of a whole volume for a program without
+// administrator's rights: each file is committed on its own.
+std::vector<std::optional<std::string>> OutputBatch::Commit() {
+  std::vector<std::optional<std::string>> results(files_.size());
+  for (std::size_t i = 0; i < files_.size(); ++i) {
+    try {
+      files_[i]->Commit();
+    } catch (const std::exception& error) {
+      results[i] = error.what();
+    }
+  }
+  files_.clear();
+  return results;
+}
+
 }  // namespace fanjian::platform
