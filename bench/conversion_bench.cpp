@@ -16,12 +16,12 @@
 
 #include "text/code_page.h"
 #include "app/conversion_command.h"
-#include "app/executable_folder.h"
 #include "engine/convert_stream.h"
 #include "engine/convert_text.h"
 #include "engine/hashed_string_list.h"
 #include "engine/unicode_converter.h"
 #include "text/utf8.h"
+#include "platform/file_system.h"
 
 #include "bench_texts.h"
 
@@ -254,7 +254,7 @@ struct Prose {
     if (utf8.empty()) missing = std::string("no prose at ") + bench::kProsePath;
     Utf8Decoder decoder;
     if (!decoder.Feed(utf8, text) || !decoder.Finish()) throw std::runtime_error("the prose is not UTF-8");
-    const std::string folder = ExecutableDirectory();
+    const std::string folder = platform::PathText(platform::ExecutableDirectory());
     table_paths[0] = folder + "Big5_GB.txt";
     table_paths[1] = folder + "Big5_GB-large.txt";
     for (int i = 0; i < 2; ++i) {

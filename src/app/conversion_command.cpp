@@ -10,7 +10,7 @@ std::optional<std::string> LoadTable(const TableLocation& location, THashedStrin
   return std::nullopt;
 }
 
-CommandResult RunConversionCommand(const std::string& executable_folder, std::u16string_view text) {
+CommandResult RunConversionCommand(const platform::Path& executable_folder, std::u16string_view text) {
   THashedStringList table;
   if (auto missing = LoadTable(LocateTable(executable_folder), table)) return {std::move(missing), {}, false};
   CommandResult result{std::nullopt, UnicodeConverter::ConvertAll(text, table), false};

@@ -6,6 +6,7 @@
 #include "app/table_locator.h"
 #include "text/code_page.h"
 #include "engine/hashed_string_list.h"
+#include "platform/file_system.h"
 
 #include <optional>
 #include <string>
@@ -31,6 +32,6 @@ std::optional<std::string> LoadTable(const TableLocation& location, THashedStrin
 // there but cannot be opened, EReadError when it cannot be read to its end,
 // std::runtime_error when the code page library fails, std::bad_alloc when
 // memory runs out.
-CommandResult RunConversionCommand(const std::string& executable_folder, std::u16string_view text);
+CommandResult RunConversionCommand(const platform::Path& executable_folder, std::u16string_view text);
 
 }  // namespace fanjian

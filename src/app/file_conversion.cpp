@@ -1,7 +1,6 @@
 #include "app/file_conversion.h"
 
 #include "app/conversion_command.h"
-#include "app/executable_folder.h"
 #include "app/file_converter.h"
 #include "app/file_walk.h"
 #include "app/name_conversion.h"
@@ -101,7 +100,7 @@ StandardStreams TakeStandardStreams() { return platform::GuardStandardStreams();
 
 int ConvertFiles(const ConversionRequest& request, const StandardStreams& streams, std::ostream& errors) {
   THashedStringList table;
-  const TableLocation location = request.table ? LocateNamedTable(*request.table) : LocateTable(ExecutableDirectory());
+  const TableLocation location = request.table ? LocateNamedTable(platform::PathFromText(*request.table)) : LocateTable(platform::ExecutableDirectory());
   if (const auto missing = LoadTable(location, table)) {
     // Where other folders were asked, say so, and how to make a table.
     errors << kMessagePrefix << (request.table || OtherTableFolders().empty() ? *missing : NoTableMessage()) << "\n";

@@ -15,55 +15,61 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
 }
 
 // A missing entry or a folder is no table; anything else is tried.
-bool IsThere(const std::string& path) {
-  const platform::EntryState state = platform::ProbeEntry(platform::PathFromText(path));
+bool IsThere(const platform::Path& path) {
+  const platform::EntryState state = platform::ProbeEntry(path);
   return state == platform::EntryState::kPresent || state == platform::EntryState::kUnreachable;
 }
 
-std::string MissingMessage(const std::string& path) { return path + " 文件不存在！"; }
+std::string MissingMessage(const platform::Path& path) { return platform::PathText(path) + " 文件不存在！"; }
+
+// The folder's entry of that name: the folder ends in its separator.
+platform::Path InFolder(const platform::Path& folder, std::string_view name) {
+  return platform::Path(folder) += platform::PathFromText(std::string(name));
+}
 
 }  // namespace
 
-std::string TablePath(const std::string& folder) {
-  std::string exact = folder + std::string(kTableFileName);
-  if (platform::EntryExists(platform::PathFromText(exact))) return exact;
+platform::Path TablePath(const platform::Path& folder) {
+  platform::Path exact = InFolder(folder, kTableFileName);
+  if (platform::EntryExists(exact)) return exact;
 
   std::string best;
-  for (const std::string& name : platform::DirectoryEntryNames(platform::PathFromText(folder))) {
+  for (const std::string& name : platform::DirectoryEntryNames(folder)) {
     if (EqualsIgnoringAsciiCase(name, kTableFileName) && (best.empty() || name < best)) best = name;
   }
-  return best.empty() ? exact : folder + best;
+  return best.empty() ? exact : InFolder(folder, best);
 }
 
-TableLocation LocateTable(const std::string& executable_folder, const std::vector<std::string>& other_folders) {
-  std::string path = TablePath(executable_folder);
+TableLocation LocateTable(const platform::Path& executable_folder, const std::vector<platform::Path>& other_folders) {
+  platform::Path path = TablePath(executable_folder);
   if (IsThere(path)) return {path, {}};
-  for (const std::string& folder : other_folders) {
-    std::string other = TablePath(folder);
+  for (const platform::Path& folder : other_folders) {
+    platform::Path other = TablePath(folder);
     if (IsThere(other)) return {other, {}};
   }
-  return {{}, MissingMessage(executable_folder + std::string(kTableFileName))};
+  return {{}, MissingMessage(InFolder(executable_folder, kTableFileName))};
 }
 
-TableLocation LocateTable(const std::string& executable_folder) {
+TableLocation LocateTable(const platform::Path& executable_folder) {
   return LocateTable(executable_folder, OtherTableFolders());
 }
 
-TableLocation LocateNamedTable(const std::string& path) {
+TableLocation LocateNamedTable(const platform::Path& path) {
   if (IsThere(path)) return {path, {}};
   return {{}, MissingMessage(path)};
 }
 
-std::vector<std::string> OtherTableFolders() {
+std::vector<platform::Path> OtherTableFolders() {
   std::vector<platform::Path> bases = {platform::UserConfigFolder(), platform::UserDataFolder(),
                                        platform::InstalledDataFolder()};
   for (platform::Path& folder : platform::SystemDataFolders()) bases.push_back(std::move(folder));
 
-  std::vector<std::string> folders;
+  std::vector<platform::Path> folders;
   for (const platform::Path& base : bases) {
     if (base.empty()) continue;
-    std::string folder = platform::PathText((base / "fanjian").lexically_normal()) + platform::kPathSeparators[0];
-    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(std::move(folder));
+    platform::Path folder = (base / "fanjian").lexically_normal() += platform::kPathSeparators[0];
+    const auto same = [&](const platform::Path& other) { return other.native() == folder.native(); };
+    if (std::none_of(folders.begin(), folders.end(), same)) folders.push_back(std::move(folder));
   }
   return folders;
 }

@@ -8,6 +8,8 @@
 // beside still finds a table, under whatever prefix it was installed.
 #pragma once
 
+#include "platform/file_system.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,7 +19,7 @@ namespace fanjian {
 inline constexpr std::string_view kTableFileName = "Big5_GB.txt";
 
 struct TableLocation {
-  std::string path;             // the table to load; empty when there is none
+  platform::Path path;          // the table to load; empty when there is none
   std::string missing_message;  // set when there is none
   bool found() const { return missing_message.empty(); }
 };
@@ -25,24 +27,25 @@ struct TableLocation {
 // The table's path in `folder` (which ends in its separator): the exact name
 // where an entry of that name exists, otherwise the first entry in byte
 // order whose name equals it ignoring ASCII case, otherwise the exact name.
-std::string TablePath(const std::string& folder);
+platform::Path TablePath(const platform::Path& folder);
 
 // The table of the executable's folder, else of the first of the other
 // folders that has one. An entry that is there but cannot be reached counts
 // as there, so that its open error tells why. The missing-table message
 // always names the executable's folder.
-TableLocation LocateTable(const std::string& executable_folder, const std::vector<std::string>& other_folders);
+TableLocation LocateTable(const platform::Path& executable_folder, const std::vector<platform::Path>& other_folders);
 // The same with the folders of OtherTableFolders.
-TableLocation LocateTable(const std::string& executable_folder);
+TableLocation LocateTable(const platform::Path& executable_folder);
 // A table named by the user: there, or missing.
-TableLocation LocateNamedTable(const std::string& path);
+TableLocation LocateNamedTable(const platform::Path& path);
 
 // The folders asked after the executable's, in order, each once, where the
 // system has them: $XDG_CONFIG_HOME/fanjian/ (~/.config/fanjian/),
 // $XDG_DATA_HOME/fanjian/ (~/.local/share/fanjian/), the install's
 // <bin>/../share/fanjian/, then each $XDG_DATA_DIRS folder's fanjian/
-// (/usr/local/share/fanjian/, /usr/share/fanjian/).
-std::vector<std::string> OtherTableFolders();
+// (/usr/local/share/fanjian/, /usr/share/fanjian/). Each ends in its
+// separator.
+std::vector<platform::Path> OtherTableFolders();
 
 // The user's own table folder, $XDG_CONFIG_HOME/fanjian, as the user knows
 // it: under the home folder written with ~/ (~/.config/fanjian by default).

@@ -67,11 +67,10 @@ LineName ReadName(std::string_view line, const AnsiCodePage& code_page) {
 
 std::size_t FindSeparator(std::string_view line) { return ReadName(line, AnsiCodePage::Gbk()).separator; }
 
-void THashedStringList::LoadFromFile(const std::string& path) {
-  const platform::Path file = platform::PathFromText(path);
+void THashedStringList::LoadFromFile(const platform::Path& file) {
   std::string bytes = platform::ReadRegularFile(file);
   try {
-    SetFileText(std::move(bytes), path);
+    SetFileText(std::move(bytes), platform::PathText(file));
   } catch (const std::bad_alloc&) {
     // Too large a table: the message names it.
     platform::ThrowReadError(file, platform::Translate("Out of memory"));
@@ -85,8 +84,8 @@ void THashedStringList::SetFileText(std::string bytes, std::string_view name) {
   } else if (encoding == TableEncoding::kUtf8) {
     SetUtf8Text(Utf8TableText(bytes, name));
   } else {
-    // UTF-16, as UTF-8 (it has no lone surrogate: DecodeTableText checks).
-    std::string utf8 = Utf8Of(DecodeTableText(bytes, encoding, name));
+    // UTF-16, as UTF-8 (it has no lone surrogate: Utf16TableText checks).
+    std::string utf8 = Utf16TableText(bytes, encoding, name);
     bytes = std::string();  // the table's memory is its text from here on
     SetUtf8Text(utf8);
   }

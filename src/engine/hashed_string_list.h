@@ -16,6 +16,7 @@
 #include "text/code_page.h"
 #include "engine/name_index.h"
 #include "engine/unit_starts.h"
+#include "platform/file_system.h"
 
 #include <string>
 #include <string_view>
@@ -35,7 +36,7 @@ class THashedStringList {
   // be opened (also when it is no regular file), EReadError when it cannot
   // be read to its end, ETableEncodingError when its text cannot be decoded
   // in the encoding it is in; the lines stay as they were then.
-  void LoadFromFile(const std::string& path);
+  void LoadFromFile(const platform::Path& path);
   // Replaces the lines by those of a file's bytes, in whatever encoding
   // they are (TableEncodingOf). Throws ETableEncodingError, whose message
   // names the file as `name`, when they cannot be decoded.

@@ -115,7 +115,8 @@ bool InTemporaryFolder(const Path& path);
 
 // The text of a regular file, opened read-only: its bytes up to where the
 // text ends (FindTextEnd in text_end.h: the first zero byte), however large
-// the file is. A file that changes while it is read is read again. Never
+// the file is. A file that changes while it is read is read again, by one
+// rule for both systems (read_regular_file.cpp, over regular_file.h). Never
 // blocks on what is no regular file (FIFO, device, socket): that is an open
 // error. Throws EFOpenError when the file cannot be opened, EReadError
 // naming it when it cannot be read to its end, when memory runs out, or

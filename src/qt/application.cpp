@@ -1,10 +1,10 @@
 #include "qt/application.h"
 
-#include "app/executable_folder.h"
 #include "app/table_locator.h"
 #include "app/window_texts.h"
 #include "qt/message_box.h"
 #include "qt/wide_text.h"
+#include "platform/file_system.h"
 
 #include <QFile>
 #include <QLibraryInfo>
@@ -23,7 +23,7 @@ void LowerCase(std::u16string& text) {
 // where a folder's name is not valid UTF-8.
 QString ExecutableTitle() {
   try {
-    return TitleFromExecutable(QFile::decodeName(QByteArray::fromStdString(ExecutablePath())));
+    return TitleFromExecutable(QFile::decodeName(QByteArray::fromStdString(platform::ExecutablePath().native())));
   } catch (const std::exception&) {
     return TitleFromExecutable(QCoreApplication::applicationFilePath());
   }
@@ -52,8 +52,8 @@ Application* Application::instance() {
   return application;
 }
 
-const std::string& Application::executableDirectory() {
-  if (executable_directory_.empty()) executable_directory_ = ExecutableDirectory();
+const platform::Path& Application::executableDirectory() {
+  if (executable_directory_.empty()) executable_directory_ = platform::ExecutableDirectory();
   return executable_directory_;
 }
 

@@ -4,6 +4,8 @@
 // policy that turns an exception leaving a handler into the error box.
 #pragma once
 
+#include "platform/file_system.h"
+
 #include <QApplication>
 #include <QPointer>
 #include <QString>
@@ -39,8 +41,8 @@ class Application : public QApplication {
   // The folder of the real executable, ending in '/', as bytes of the file
   // system (a folder's name need not be valid UTF-8). Found at the first call;
   // throws when it cannot be found.
-  const std::string& executableDirectory();
-  void setExecutableDirectoryForTesting(std::string directory) { executable_directory_ = std::move(directory); }
+  const platform::Path& executableDirectory();
+  void setExecutableDirectoryForTesting(platform::Path directory) { executable_directory_ = std::move(directory); }
 
   // An exception that leaves an event handler ends that handler and shows the
   // error box; the event loop goes on.
@@ -57,7 +59,7 @@ class Application : public QApplication {
  private:
   QTranslator toolkit_translator_;
   QString title_;
-  std::string executable_directory_;
+  platform::Path executable_directory_;
   QPointer<QWidget> main_window_;
 };
 

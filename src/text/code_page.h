@@ -26,7 +26,8 @@ using WideString = std::u16string;
 using PackedForm = std::uint16_t;
 
 // True when the byte at `pos` is the second byte of a double-byte character:
-// the unbroken run of lead bytes directly before it has an odd length.
+// the unbroken run of lead bytes directly before it has an odd length. (Which
+// bytes may be second bytes at all is IsGbkTrailByte, platform/gbk_bytes.h.)
 bool IsSecondByte(std::string_view text, std::size_t pos);
 
 class AnsiCodePage {

@@ -1,5 +1,8 @@
 #include "text/double_byte_decoder.h"
 
+#include "text/unicode.h"
+#include "platform/gbk_bytes.h"
+
 #include <cstring>
 #include <span>
 
@@ -13,11 +16,8 @@ namespace {
 
 // The second bytes of each encoding's pairs, as ranges of bytes that the
 // codec is asked about together; a pair with another is left to the codec.
-struct SecondBytes {
-  int first, last;
-};
-constexpr SecondBytes kBig5Seconds[] = {{0x40, 0x7E}, {0xA1, 0xFE}};
-constexpr SecondBytes kGbkSeconds[] = {{0x40, 0x7E}, {0x80, 0xFE}};
+using platform::ByteRange;
+constexpr ByteRange kBig5Seconds[] = {{0x40, 0x7E}, {0xA1, 0xFE}};
 
 }  // namespace
 
@@ -38,7 +38,7 @@ DoubleByteTable::DoubleByteTable(platform::LegacyEncoding encoding)
 
 DoubleByteTable::Form DoubleByteTable::FormOf(char16_t unit) {
   Form form{};
-  if (unit >= 0xD800 && unit < 0xE000) return form;  // a surrogate: none
+  if (IsSurrogate(unit)) return form;  // a surrogate: none
   form.length = static_cast<std::uint8_t>(WriteUtf8(unit, form.bytes) - form.bytes);
   return form;
 }
@@ -74,7 +74,7 @@ const DoubleByteTable::Form* DoubleByteTable::AskRow(unsigned char lead) {
   row = std::make_unique<Form[]>(256);  // zero: the codec decides
   std::string pairs;
   const bool big5 = encoding_ == platform::LegacyEncoding::kBig5;
-  for (const SecondBytes& range : big5 ? std::span(kBig5Seconds) : std::span(kGbkSeconds)) {
+  for (const ByteRange& range : big5 ? std::span(kBig5Seconds) : std::span(platform::kGbkTrailBytes)) {
     pairs.clear();
     for (int second = range.first; second <= range.last; ++second) {
       pairs.push_back(static_cast<char>(lead));

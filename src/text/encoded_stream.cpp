@@ -4,6 +4,7 @@
 #include "text/encoding_hint.h"
 #include "text/exact_encoder.h"
 #include "text/table_encoding.h"
+#include "text/unicode.h"
 #include "text/utf8.h"
 #include "platform/messages.h"
 
@@ -18,11 +19,6 @@ using Kind = TextEncoding::Kind;
 
 // How much of an input's start the hint looks at: a read's worth.
 constexpr std::size_t kStartBytes = kReadBytes;
-
-// True while `head` could still grow into a byte order mark.
-bool MayBecomeBom(std::string_view head) {
-  return head == "\xEF" || head == "\xEF\xBB" || head == "\xFF" || head == "\xFE";
-}
 
 const TextEncoding& Named(const char* name) {
   static const TextEncoding utf8 = *EncodingNamed("UTF-8");
@@ -60,7 +56,7 @@ void DecodingSource::Start() {
   raw_.resize(kReadBytes);
   // Enough of the start to see a byte order mark, without waiting for more
   // where what has come cannot be one.
-  while (head_.empty() || MayBecomeBom(head_)) {
+  while (head_.empty() || MayBecomeByteOrderMark(head_)) {
     const std::size_t got = input_.Read(raw_);
     if (got == 0) {
       ended_ = true;
@@ -227,8 +223,8 @@ void EncodingSink::BeginInput(bool had_bom) {
   started_ = true;
   if (encoding_.kind == Kind::kUtf16 || (had_bom && encoding_.IsUnicode())) {
     bytes_.clear();
-    if (encoding_.kind == Kind::kUtf8) bytes_ = "\xEF\xBB\xBF";
-    else AppendUtf16(u"\uFEFF", little_endian_, bytes_);
+    if (encoding_.kind == Kind::kUtf8) bytes_ = kUtf8Bom;
+    else AppendUtf16(std::u16string_view(&kByteOrderMark, 1), little_endian_, bytes_);
     output_.Write(bytes_);
   }
 }
@@ -244,7 +240,7 @@ void EncodingSink::Write(std::string_view bytes) {
     high_ = 0;
   }
   utf8_.Feed(bytes, wide_);  // the stream converter's: valid
-  if (!wide_.empty() && wide_.back() >= 0xD800 && wide_.back() < 0xDC00) {
+  if (!wide_.empty() && IsHighSurrogate(wide_.back())) {
     high_ = wide_.back();
     wide_.pop_back();
   }
@@ -265,9 +261,9 @@ void EncodingSink::Encode(std::u16string_view text) {
     return;
   }
   Count(text.substr(0, stop));
-  const bool pair = text[stop] >= 0xD800 && text[stop] < 0xDC00 && stop + 1 < text.size();
+  const bool pair = IsHighSurrogate(text[stop]) && stop + 1 < text.size();
   const std::u16string_view character = text.substr(stop, pair ? 2 : 1);
-  const char32_t code = pair ? 0x10000 + ((character[0] - 0xD800) << 10) + (character[1] - 0xDC00) : character[0];
+  const char32_t code = pair ? CodePointOf(character[0], character[1]) : character[0];
   const std::string shown = Utf8Of(character);
   char code_text[16];
   std::snprintf(code_text, sizeof code_text, "U+%04X", static_cast<unsigned>(code));
@@ -290,7 +286,7 @@ void EncodingSink::Count(std::u16string_view text) {
   }
   const std::size_t line_start = AfterLastLineBreak(text);
   std::size_t characters = 0;
-  for (std::size_t i = line_start; i < size; ++i) characters += (units[i] & 0xFC00) != 0xDC00;  // no low surrogate
+  for (std::size_t i = line_start; i < size; ++i) characters += !IsLowSurrogate(units[i]);
   // After an LF that ended no line (its CR came in the last piece) the
   // column is still 1.
   column_ = (breaks > 0 ? 1 : column_) + characters;

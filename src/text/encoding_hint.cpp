@@ -1,6 +1,7 @@
 #include "text/encoding_hint.h"
 
 #include "text/text_encoding.h"
+#include "text/unicode.h"
 #include "platform/messages.h"
 #include "platform/text_codec.h"
 
@@ -54,7 +55,7 @@ Look LookOf(char16_t unit) {
       {0x0370, 0x04FF},  // Greek, Cyrillic
       {0x2000, 0x2BFF},  // punctuation, symbols, arrows, box drawing
       {0x2E80, 0x9FFF},  // CJK radicals, punctuation, kana, bopomofo, ideographs
-      {0xD800, 0xDFFF},  // surrogate pairs (whole: the input decodes)
+      {kFirstHighSurrogate, kLastSurrogate},  // surrogate pairs (whole: the input decodes)
       {0xF900, 0xFAFF},  // CJK compatibility ideographs
       {0xFE30, 0xFE4F},  // CJK compatibility forms
       {0xFF00, 0xFFEF},  // full-width and half-width forms

@@ -1,5 +1,7 @@
 #include "text/exact_encoder.h"
 
+#include "text/unicode.h"
+
 #include <algorithm>
 
 namespace fanjian {
@@ -13,7 +15,7 @@ constexpr std::uint8_t kOneWay = 2;
 // low surrogates between them.
 constexpr unsigned kFirstUnit = 0xDB80, kUnitRange = 0xF900 - 0xDB80;
 constexpr std::size_t kBmpPrivateUse = 0xF900 - 0xE000;
-constexpr std::size_t kPlanePrivateUse = 0x110000 - 0xF0000;
+constexpr std::size_t kPlanePrivateUse = kLastCodePoint + 1 - 0xF0000;
 
 bool MayBePrivateUse(char16_t unit) { return static_cast<char16_t>(unit - kFirstUnit) < kUnitRange; }
 
@@ -49,8 +51,8 @@ std::size_t ExactEncoder::FirstOneWay(std::u16string_view text) {
       std::size_t length = 1;
       if (unit >= 0xE000) {
         index = unit - 0xE000;
-      } else if (unit < 0xDC00 && i + 1 < text.size()) {  // a high surrogate and its low one
-        const char32_t code = 0x10000 + (static_cast<char32_t>(unit - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      } else if (IsHighSurrogate(unit) && i + 1 < text.size()) {  // a high surrogate and its low one
+        const char32_t code = CodePointOf(unit, text[i + 1]);
         index = kBmpPrivateUse + (code - 0xF0000);
         length = 2;
       } else {

@@ -14,7 +14,7 @@ namespace fanjian {
 enum class TableEncoding { kGbk, kUtf8, kUtf16Le, kUtf16Be };
 
 // The encoding that a byte order mark at the start of `start` names, with
-// the mark's length; nothing without one. Needs only the first three bytes,
+// the mark's length (ByteOrderMarkOf); nothing without one. Needs only the first three bytes,
 // so a reader can ask before it has the whole file (a UTF-16 table is not
 // cut at its first zero byte: there a zero code unit ends the text).
 struct TableBom {
@@ -31,7 +31,7 @@ std::optional<TableBom> TableBomOf(std::string_view start);
 TableEncoding TableEncodingOf(std::string_view text);
 
 // GBK's byte structure: ASCII, 0x80 (the euro sign), or a lead byte 0x81 to
-// 0xFE followed by a second byte 0x40 to 0x7E or 0x80 to 0xFE.
+// 0xFE followed by a second byte (platform/gbk_bytes.h).
 bool IsValidGbk(std::string_view text);
 
 // A table in UTF-8 or UTF-16 whose text cannot be decoded: bad UTF-8 after
@@ -41,10 +41,10 @@ class ETableEncodingError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The text of a table's bytes in UTF-16 `encoding`, without its byte order
-// mark, up to its first zero code unit. Throws ETableEncodingError, naming
-// the table as `name`.
-std::u16string DecodeTableText(std::string_view bytes, TableEncoding encoding, std::string_view name);
+// The text of a table's bytes in UTF-16 `encoding`, as UTF-8, without its
+// byte order mark, up to its first zero code unit. Throws
+// ETableEncodingError, naming the table as `name`.
+std::string Utf16TableText(std::string_view bytes, TableEncoding encoding, std::string_view name);
 
 // The text of a UTF-8 table's bytes, without its byte order mark, up to its
 // first zero byte. Throws ETableEncodingError, naming the table as `name`,

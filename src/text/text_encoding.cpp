@@ -1,5 +1,6 @@
 #include "text/text_encoding.h"
 
+#include "text/unicode.h"
 #include "text/utf8.h"
 
 #include <algorithm>
@@ -65,14 +66,13 @@ bool Utf16Decoder::Feed(std::string_view bytes, std::string& out) {
   // A unit at `offset` from the input's start: a surrogate waits for its
   // pair, and one without it is an error.
   auto take = [&](char16_t unit, std::size_t offset) {
-    const bool high = unit >= 0xD800 && unit < 0xDC00;
-    const bool low = unit >= 0xDC00 && unit < 0xE000;
+    const bool low = IsLowSurrogate(unit);
     if (high_ != 0) {
       if (!low) {
         error_offset_ = offset - 2;
         return false;
       }
-      put(0x10000 + (static_cast<char32_t>(high_ - 0xD800) << 10) + (unit - 0xDC00));
+      put(CodePointOf(high_, unit));
       high_ = 0;
       return true;
     }
@@ -80,7 +80,7 @@ bool Utf16Decoder::Feed(std::string_view bytes, std::string& out) {
       error_offset_ = offset;
       return false;
     }
-    if (high) high_ = unit;
+    if (IsHighSurrogate(unit)) high_ = unit;
     else put(unit);
     return true;
   };
@@ -113,7 +113,7 @@ bool Utf16Decoder::Feed(std::string_view bytes, std::string& out) {
       }
     }
     const char16_t unit = unit_at(data[pos], data[pos + 1]);
-    if (high_ == 0 && (unit < 0xD800 || unit >= 0xE000)) put(unit);
+    if (high_ == 0 && !IsSurrogate(unit)) put(unit);
     else if (!take(unit, consumed_ + pos)) return end(false);
     pos += 2;
   }

@@ -1,26 +1,42 @@
 // The facts of Unicode that every decoder, encoder and check of the program
-// uses: surrogates, byte-order marks, the limits of code points.
+// uses: surrogates, byte-order marks, the limits of code points. Those that
+// the platform's code needs too are kept in platform/unicode_facts.h and
+// given here under the same names.
 #pragma once
+
+#include "platform/unicode_facts.h"
 
 #include <string_view>
 
 namespace fanjian {
 
+using platform::ByteOrderMark;
+using platform::ByteOrderMarkOf;
+using platform::IsHighSurrogate;
+using platform::IsLowSurrogate;
+using platform::IsSurrogate;
+using platform::kFirstHighSurrogate;
+using platform::kFirstLowSurrogate;
+using platform::kLastSurrogate;
+using platform::kUtf16BeBom;
+using platform::kUtf16LeBom;
+using platform::kUtf8Bom;
+
 inline constexpr char32_t kFirstSupplementary = 0x10000;
 inline constexpr char32_t kLastCodePoint = 0x10FFFF;
-inline constexpr char16_t kFirstHighSurrogate = 0xD800;
-inline constexpr char16_t kFirstLowSurrogate = 0xDC00;
-inline constexpr char16_t kLastSurrogate = 0xDFFF;
 inline constexpr char16_t kByteOrderMark = 0xFEFF;
+// What stands for a character that cannot be decoded or encoded.
+inline constexpr char16_t kReplacementCharacter = 0xFFFD;
 
-// The byte-order mark in each form that the program reads and writes.
-inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-inline constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
-inline constexpr std::string_view kUtf16BeBom = "\xFE\xFF";
-
-constexpr bool IsHighSurrogate(char32_t unit) { return unit >= kFirstHighSurrogate && unit < kFirstLowSurrogate; }
-constexpr bool IsLowSurrogate(char32_t unit) { return unit >= kFirstLowSurrogate && unit <= kLastSurrogate; }
-constexpr bool IsSurrogate(char32_t unit) { return unit >= kFirstHighSurrogate && unit <= kLastSurrogate; }
+// True while `start` is the beginning of a byte-order mark but not yet the
+// whole of one: more bytes may make it one.
+constexpr bool MayBecomeByteOrderMark(std::string_view start) {
+  if (start.empty()) return false;
+  for (const std::string_view mark : {kUtf8Bom, kUtf16LeBom, kUtf16BeBom}) {
+    if (start.size() < mark.size() && mark.starts_with(start)) return true;
+  }
+  return false;
+}
 
 // A supplementary code point from its two surrogates, and back.
 constexpr char32_t CodePointOf(char16_t high, char16_t low) {

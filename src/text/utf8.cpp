@@ -1,6 +1,7 @@
 #include "text/utf8.h"
 
 #include "text/ascii_runs.h"
+#include "text/unicode.h"
 
 namespace fanjian {
 namespace {
@@ -27,31 +28,21 @@ bool ValidSecond(unsigned char lead, unsigned char byte) {
 
 // Writes the UTF-16 form of `cp` at `out` and gives the position behind it.
 char16_t* WriteCodePoint(char32_t cp, char16_t* out) {
-  if (cp < 0x10000) {
+  if (cp < kFirstSupplementary) {
     *out++ = static_cast<char16_t>(cp);
   } else {
-    cp -= 0x10000;
-    *out++ = static_cast<char16_t>(0xD800 + (cp >> 10));
-    *out++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+    *out++ = HighSurrogateOf(cp);
+    *out++ = LowSurrogateOf(cp);
   }
   return out;
 }
 
-constexpr char32_t kReplacement = 0xFFFD;
-
 // The end of the run of whole three-byte sequences from `pos` whose leads
-// allow any continuation bytes (all but E0 and ED): most of CJK. Gives
+// allow any continuation bytes (ReadCommonThreeBytes): most of CJK. Gives
 // `each` the code unit of each.
 template <class Each>
 std::size_t ThreeByteRun(const unsigned char* data, std::size_t size, std::size_t pos, Each each) {
-  while (size - pos >= 3) {
-    const unsigned first = data[pos];
-    const unsigned second = data[pos + 1];
-    const unsigned third = data[pos + 2];
-    if (first - 0xE1 > 0xEF - 0xE1 || first == 0xED || ((second ^ 0x80) | (third ^ 0x80)) > 0x3F) break;
-    each(static_cast<char16_t>((first & 0x0F) << 12 | (second & 0x3F) << 6 | (third & 0x3F)));
-    pos += 3;
-  }
+  for (char16_t unit; ReadCommonThreeBytes(data + pos, size - pos, unit); pos += 3) each(unit);
   return pos;
 }
 
@@ -88,8 +79,7 @@ bool Utf8Decoder::DecodeFrom(std::string_view bytes, std::size_t& pos, std::u16s
     return result;
   };
   while (pos < size) {
-    unsigned char lead = data[pos];
-    if (lead < 0x80) {  // ASCII runs are the common case
+    if (data[pos] < 0x80) {  // ASCII runs are the common case
       const std::size_t run = CopyLeadingAscii(data + pos, size - pos, write);
       write += run;
       pos += run;
@@ -98,23 +88,14 @@ bool Utf8Decoder::DecodeFrom(std::string_view bytes, std::size_t& pos, std::u16s
     const std::size_t run_start = pos;
     pos = ThreeByteRun(data, size, pos, [&write](char16_t unit) { *write++ = unit; });
     if (pos != run_start) continue;
-    int length = SequenceLength(lead);
-    if (length == 0) {
-      error_offset_ = pos;
+    const Utf8Sequence sequence = ReadUtf8Sequence(data + pos, size - pos);
+    if (sequence.kind == Utf8Sequence::kCut) return done(true);  // wait for more
+    if (sequence.kind == Utf8Sequence::kInvalid) {
+      error_offset_ = pos + static_cast<std::size_t>(sequence.length);
       return done(false);
     }
-    char32_t cp = lead & (0xFF >> (length + 1));
-    for (int i = 1; i < length; ++i) {
-      if (pos + i >= size) return done(true);  // cut: wait for more
-      unsigned char byte = data[pos + i];
-      if (i == 1 ? !ValidSecond(lead, byte) : (byte & 0xC0) != 0x80) {
-        error_offset_ = pos + i;
-        return done(false);
-      }
-      cp = cp << 6 | (byte & 0x3F);
-    }
-    write = WriteCodePoint(cp, write);
-    pos += static_cast<std::size_t>(length);
+    write = WriteCodePoint(sequence.code_point, write);
+    pos += static_cast<std::size_t>(sequence.length);
   }
   return done(true);
 }
@@ -189,13 +170,13 @@ void Utf8Encoder::Feed(std::u16string_view text, std::string& out) {
   for (std::size_t pos = 0; pos < size;) {
     const char16_t unit = units[pos];
     if (high_surrogate != 0) {
-      if (unit >= 0xDC00 && unit <= 0xDFFF) {
-        write = WriteUtf8(0x10000 + ((high_surrogate - 0xD800) << 10) + (unit - 0xDC00), write);
+      if (IsLowSurrogate(unit)) {
+        write = WriteUtf8(CodePointOf(high_surrogate, unit), write);
         high_surrogate = 0;
         ++pos;
         continue;
       }
-      write = WriteUtf8(kReplacement, write);
+      write = WriteUtf8(kReplacementCharacter, write);
       high_surrogate = 0;
     }
     if (unit < 0x80) {
@@ -204,8 +185,8 @@ void Utf8Encoder::Feed(std::u16string_view text, std::string& out) {
       pos += run;
       continue;
     }
-    if (unit >= 0x800 && unit - 0xD800u >= 0x800) {  // three bytes, most of CJK, in a run
-      for (; pos < size && units[pos] >= 0x800 && units[pos] - 0xD800u >= 0x800; ++pos) {
+    if (unit >= 0x800 && !IsSurrogate(unit)) {  // three bytes, most of CJK, in a run
+      for (; pos < size && units[pos] >= 0x800 && !IsSurrogate(units[pos]); ++pos) {
         write[0] = static_cast<char>(0xE0 | units[pos] >> 12);
         write[1] = static_cast<char>(0x80 | (units[pos] >> 6 & 0x3F));
         write[2] = static_cast<char>(0x80 | (units[pos] & 0x3F));
@@ -214,10 +195,10 @@ void Utf8Encoder::Feed(std::u16string_view text, std::string& out) {
       continue;
     }
     ++pos;
-    if (unit >= 0xD800 && unit <= 0xDBFF) {
+    if (IsHighSurrogate(unit)) {
       high_surrogate = unit;
-    } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
-      write = WriteUtf8(kReplacement, write);
+    } else if (IsLowSurrogate(unit)) {
+      write = WriteUtf8(kReplacementCharacter, write);
     } else {
       write = WriteUtf8(unit, write);
     }
@@ -229,7 +210,7 @@ void Utf8Encoder::Feed(std::u16string_view text, std::string& out) {
 void Utf8Encoder::Finish(std::string& out) {
   if (high_surrogate_ != 0) {
     char bytes[4];
-    out.append(bytes, static_cast<std::size_t>(WriteUtf8(kReplacement, bytes) - bytes));
+    out.append(bytes, static_cast<std::size_t>(WriteUtf8(kReplacementCharacter, bytes) - bytes));
   }
   high_surrogate_ = 0;
 }

@@ -1,6 +1,8 @@
 // UTF-8 to and from UTF-16: tables, the converter's encodings, dropped paths.
 #pragma once
 
+#include "text/unicode.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -14,7 +16,7 @@ inline char* WriteUtf8(char32_t cp, char* out) {
   } else if (cp < 0x800) {
     *out++ = static_cast<char>(0xC0 | cp >> 6);
     *out++ = static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
+  } else if (cp < kFirstSupplementary) {
     *out++ = static_cast<char>(0xE0 | cp >> 12);
     *out++ = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
     *out++ = static_cast<char>(0x80 | (cp & 0x3F));
@@ -70,6 +72,20 @@ inline char32_t ReadValidUtf8(const unsigned char* bytes, int& length) {
   }
   length = 4;
   return static_cast<char32_t>((lead & 0x07) << 18 | (bytes[1] & 0x3F) << 12 | (bytes[2] & 0x3F) << 6 | (bytes[3] & 0x3F));
+}
+
+// The code unit of the three bytes at `bytes` (`size` of them there) where
+// they are a whole sequence whose lead byte takes any continuation bytes (E1
+// to EF but ED): most of CJK, which the decoders take first; false for any
+// other bytes, which ReadUtf8Sequence then reads.
+inline bool ReadCommonThreeBytes(const unsigned char* bytes, std::size_t size, char16_t& unit) {
+  if (size < 3) return false;
+  const unsigned first = bytes[0];
+  const unsigned second = bytes[1];
+  const unsigned third = bytes[2];
+  if (first - 0xE1 > 0xEF - 0xE1 || first == 0xED || ((second ^ 0x80) | (third ^ 0x80)) > 0x3F) return false;
+  unit = static_cast<char16_t>((first & 0x0F) << 12 | (second & 0x3F) << 6 | (third & 0x3F));
+  return true;
 }
 
 // The UTF-8 sequence at the start of some bytes: whole (its length and code

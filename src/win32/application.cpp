@@ -1,9 +1,8 @@
 #include "win32/application.h"
 
-#include "app/executable_folder.h"
 #include "app/window_texts.h"
 #include "platform/file_system.h"
-#include "platform/windows/wide_text.h"
+#include "platform/windows/utf16_text.h"
 
 #include <new>
 #include <stdexcept>
@@ -35,8 +34,8 @@ const std::u16string& ApplicationTitle() {
   return title;
 }
 
-const std::string& ExecutableFolder() {
-  static const std::string folder = ExecutableDirectory();
+const platform::Path& ExecutableFolder() {
+  static const platform::Path folder = platform::ExecutableDirectory();
   return folder;
 }
 

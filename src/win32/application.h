@@ -3,6 +3,8 @@
 // handler into the error box.
 #pragma once
 
+#include "platform/file_system.h"
+
 #include <windows.h>
 
 #include <string>
@@ -18,8 +20,8 @@ inline const wchar_t* WideChars(const std::u16string& text) { return reinterpret
 // ("fanjian" for fanjian.exe).
 const std::u16string& ApplicationTitle();
 
-// The executable's folder as UTF-8, ending in '\'.
-const std::string& ExecutableFolder();
+// The executable's folder, ending in '\'.
+const platform::Path& ExecutableFolder();
 
 // A modal box owned by `owner`, so that it stands above the always-on-top
 // window: the title as caption, `text`, no icon, OK.

@@ -23,7 +23,7 @@ using testing::TempDir;
 
 TEST(TableLocator, TheExecutablesFolderComesFirstThenTheOthersInOrder) {
   TempDir exe, user, system;
-  const std::vector<std::string> others = {user.path(), system.path()};
+  const std::vector<platform::Path> others = {user.path(), system.path()};
 
   TableLocation none = LocateTable(exe.path(), others);
   EXPECT_FALSE(none.found());
@@ -97,7 +97,9 @@ TEST(TableLocator, OtherFoldersFollowTheBaseDirectoryRulesThenTheInstallsOwnFold
     SetVariable("XDG_CONFIG_HOME", c.config_home);
     SetVariable("XDG_DATA_HOME", c.data_home);
     SetVariable("XDG_DATA_DIRS", c.data_dirs);
-    EXPECT_EQ(OtherTableFolders(), c.folders) << c.what;
+    std::vector<std::string> folders;
+    for (const platform::Path& folder : OtherTableFolders()) folders.push_back(platform::PathText(folder));
+    EXPECT_EQ(folders, c.folders) << c.what;
   }
 }
 

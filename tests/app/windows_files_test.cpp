@@ -110,13 +110,13 @@ TEST(WindowsTable, FolderNamedInChineseWithSpaces) {
   TempDir dir;
   const std::string folder = dir.path() + "繁 简 ö 表\\";
   MakeFolder(folder);
-  CommandResult missing = RunConversionCommand(folder, u"乾");
+  CommandResult missing = RunConversionCommand(platform::PathFromText(folder), u"乾");
   ASSERT_TRUE(missing.missing_table_message);
   EXPECT_EQ(*missing.missing_table_message, folder + "Big5_GB.txt 文件不存在！");
   dir.Write("繁 简 ö 表\\Big5_GB.txt", Gbk("乾=干"));
-  EXPECT_EQ(RunConversionCommand(folder, u"乾ö").text, u"干ö");
+  EXPECT_EQ(RunConversionCommand(platform::PathFromText(folder), u"乾ö").text, u"干ö");
   // '/' separates too.
-  EXPECT_EQ(RunConversionCommand(dir.path() + "繁 简 ö 表/", u"乾").text, u"干");
+  EXPECT_EQ(RunConversionCommand(platform::PathFromText(dir.path() + "繁 简 ö 表/"), u"乾").text, u"干");
 }
 
 // The form in which every path goes to Windows: past the classic limit, the

@@ -5,19 +5,18 @@
 #include "platform/system_text.h"
 #include "platform/posix/error_text.h"
 #include "platform/posix/file_descriptor.h"
-#include "platform/text_end.h"
-#include "platform/unchanged_read.h"
+#include "platform/regular_file.h"
 
 #include <dirent.h>
 #include <stdio.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -30,34 +29,43 @@ struct DirCloser {
   void operator()(DIR* dir) const { ::closedir(dir); }
 };
 
-// A file's stamp, to tell whether it changed: its size, the times of its
-// last change of content and of state, and which file it is.
-struct Stamp {
-  off_t size;
-  timespec modified;
-  timespec changed;
-  dev_t device;
-  ino_t inode;
-
-  explicit Stamp(const struct stat& info)
-      : size(info.st_size), modified(info.st_mtim), changed(info.st_ctim), device(info.st_dev), inode(info.st_ino) {}
-  bool operator==(const Stamp& other) const {
-    return size == other.size && modified.tv_sec == other.modified.tv_sec &&
-           modified.tv_nsec == other.modified.tv_nsec && changed.tv_sec == other.changed.tv_sec &&
-           changed.tv_nsec == other.changed.tv_nsec && device == other.device && inode == other.inode;
-  }
-};
-
-// The file's text from its start, up to where the text ends (ReadTextOf).
-std::string ReadText(int fd, const Path& path, off_t size) {
-  return ReadTextOf(static_cast<std::size_t>(size > 0 ? size : 0), [&](char* into, std::size_t count, std::size_t offset) {
-    for (;;) {
-      const ssize_t got = ::pread(fd, into, count, static_cast<off_t>(offset));
-      if (got >= 0) return static_cast<std::size_t>(got);
-      if (errno != EINTR) ThrowReadError(path, ErrorText(errno));
-    }
-  });
+// A file's stamp, from what fstat tells of it.
+FileStamp StampOf(const struct stat& info) {
+  FileStamp stamp;
+  stamp.size = static_cast<std::uint64_t>(info.st_size > 0 ? info.st_size : 0);
+  stamp.modified = {info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
+  stamp.changed = {info.st_ctim.tv_sec, info.st_ctim.tv_nsec};
+  stamp.volume = info.st_dev;
+  stamp.id = info.st_ino;
+  return stamp;
 }
+
+class PosixRegularFile : public RegularFile {
+ public:
+  // Non-blocking, so that a FIFO or device never stalls the open; errno
+  // tells why when Descriptor() is negative.
+  explicit PosixRegularFile(const Path& path)
+      : path_(path), file_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)) {}
+  int Descriptor() const { return file_.get(); }
+
+  FileStamp Stamp() const override {
+    struct stat now {};
+    if (::fstat(file_.get(), &now) != 0) ThrowReadError(path_, ErrorText(errno));
+    return StampOf(now);
+  }
+
+  std::size_t ReadAt(char* into, std::size_t count, std::uint64_t offset) const override {
+    for (;;) {
+      const ssize_t got = ::pread(file_.get(), into, count, static_cast<off_t>(offset));
+      if (got >= 0) return static_cast<std::size_t>(got);
+      if (errno != EINTR) ThrowReadError(path_, ErrorText(errno));
+    }
+  }
+
+ private:
+  const Path path_;
+  FileDescriptor file_;
+};
 
 }  // namespace
 
@@ -246,28 +254,13 @@ std::vector<Path> SystemDataFolders() {
 
 bool InTemporaryFolder(const Path&) { return false; }
 
-std::string ReadRegularFile(const Path& path) {
-  // Non-blocking, so that a FIFO or device never stalls the open.
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (file.get() < 0) ThrowOpenError(path, ErrorText(errno));
+std::unique_ptr<RegularFile> OpenRegularFile(const Path& path) {
+  auto file = std::make_unique<PosixRegularFile>(path);
+  if (file->Descriptor() < 0) ThrowOpenError(path, ErrorText(errno));
   struct stat info {};
-  if (::fstat(file.get(), &info) != 0) ThrowOpenError(path, ErrorText(errno));
+  if (::fstat(file->Descriptor(), &info) != 0) ThrowOpenError(path, ErrorText(errno));
   if (!S_ISREG(info.st_mode)) ThrowOpenError(path, Translate("Not a regular file"));
-
-  // A file that changes while it is read (rewritten in place) is read
-  // again until a read sees it unchanged.
-  return ReadUnchanged(
-      path, Stamp(info),
-      [&] {
-        struct stat now {};
-        if (::fstat(file.get(), &now) != 0) ThrowReadError(path, ErrorText(errno));
-        return Stamp(now);
-      },
-      [&](const Stamp& stamp) { return ReadText(file.get(), path, stamp.size); },
-      [](int attempt) {
-        const timespec pause{0, 30'000'000L * attempt};
-        ::nanosleep(&pause, nullptr);
-      });
+  return file;
 }
 
 }  // namespace fanjian::platform

@@ -5,6 +5,9 @@
 // that a GBK table works on any Windows.
 #include "platform/code_page_backend.h"
 
+#include "platform/gbk_bytes.h"
+#include "platform/unicode_facts.h"
+
 #include <windows.h>
 
 #include <stdexcept>
@@ -13,9 +16,6 @@ namespace fanjian::code_page_backend {
 namespace {
 
 constexpr UINT kCodePage = 936;
-
-// The bytes that can follow a lead byte in GBK.
-bool IsSecondByte(unsigned char byte) { return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFE); }
 
 // Appends `ansi` decoded by MultiByteToWideChar to `wide`.
 void DecodeRun(std::string_view ansi, std::u16string& wide) {
@@ -66,7 +66,7 @@ std::vector<char32_t> UpperCaseOfEveryUnit() {
   for (unsigned u = 0; u < 0x10000; ++u) {
     // Adjacent surrogates in the list would be taken as pairs: they keep
     // their own value, and have no double-byte form anyway.
-    upper[u] = u >= 0xD800 && u <= 0xDFFF ? u : units[u];
+    upper[u] = platform::IsSurrogate(u) ? u : units[u];
   }
   return upper;
 }
@@ -89,7 +89,7 @@ std::u16string Decode(std::string_view ansi) {
   for (std::size_t i = 0; i < ansi.size();) {
     if (!lead[static_cast<unsigned char>(ansi[i])]) {
       ++i;
-    } else if (i + 1 < ansi.size() && IsSecondByte(static_cast<unsigned char>(ansi[i + 1]))) {
+    } else if (i + 1 < ansi.size() && platform::IsGbkTrailByte(static_cast<unsigned char>(ansi[i + 1]))) {
       i += 2;
     } else {
       DecodeRun(ansi.substr(start, i + 1 - start), wide);

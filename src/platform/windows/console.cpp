@@ -1,6 +1,7 @@
 #include "platform/windows/console.h"
 
-#include "platform/windows/wide_text.h"
+#include "platform/windows/error_text.h"
+#include "platform/windows/utf16_text.h"
 
 #include <stdexcept>
 

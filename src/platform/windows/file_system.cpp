@@ -3,17 +3,18 @@
 #include "platform/errors.h"
 #include "platform/messages.h"
 #include "platform/system_text.h"
-#include "platform/text_end.h"
-#include "platform/unchanged_read.h"
+#include "platform/regular_file.h"
 #include "platform/windows/handle.h"
 #include "platform/windows/system_path.h"
-#include "platform/windows/wide_text.h"
+#include "platform/windows/error_text.h"
+#include "platform/windows/utf16_text.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 
 namespace fanjian::platform {
@@ -62,20 +63,8 @@ DWORD TargetAttributes(const Path& path) {
   return info.dwFileAttributes;
 }
 
-// A file's stamp, to tell whether it changed: its size, the times of its
-// last write and of its last change of state, and which file it is.
-struct Stamp {
-  std::uint64_t size = 0;
-  std::int64_t written = 0;
-  std::int64_t changed = 0;
-  DWORD volume = 0;
-  std::uint64_t index = 0;
-
-  bool operator==(const Stamp&) const = default;
-};
-
 // The stamp of an open file; false when the system cannot tell it.
-bool StampOf(HANDLE file, Stamp& stamp) {
+bool StampOf(HANDLE file, FileStamp& stamp) {
   BY_HANDLE_FILE_INFORMATION info{};
   FILE_BASIC_INFO times{};
   if (!::GetFileInformationByHandle(file, &info) ||
@@ -83,26 +72,40 @@ bool StampOf(HANDLE file, Stamp& stamp) {
     return false;
   }
   stamp.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-  stamp.written = times.LastWriteTime.QuadPart;
-  stamp.changed = times.ChangeTime.QuadPart;
+  stamp.modified = {times.LastWriteTime.QuadPart, 0};
+  stamp.changed = {times.ChangeTime.QuadPart, 0};
   stamp.volume = info.dwVolumeSerialNumber;
-  stamp.index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  stamp.id = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
   return true;
 }
 
-// The file's text from its start, up to where the text ends (ReadTextOf).
-// The reads follow each other from the start, so each is at its offset.
-std::string ReadText(HANDLE file, const Path& path, std::uint64_t size) {
-  LARGE_INTEGER start{};
-  if (!::SetFilePointerEx(file, start, nullptr, FILE_BEGIN)) ThrowReadError(path, SystemErrorText(::GetLastError()));
-  return ReadTextOf(static_cast<std::size_t>(size), [&](char* into, std::size_t count, std::size_t) {
+class WindowsRegularFile : public RegularFile {
+ public:
+  // GetLastError tells why when the handle is not valid.
+  explicit WindowsRegularFile(const Path& path) : path_(path), file_(OpenToRead(SystemPath(path).c_str())) {}
+  const Handle& File() const { return file_; }
+
+  FileStamp Stamp() const override {
+    FileStamp stamp;
+    if (!StampOf(file_.get(), stamp)) ThrowReadError(path_, SystemErrorText(::GetLastError()));
+    return stamp;
+  }
+
+  std::size_t ReadAt(char* into, std::size_t count, std::uint64_t offset) const override {
+    LARGE_INTEGER at{};
+    at.QuadPart = static_cast<LONGLONG>(offset);
     DWORD got = 0;
-    if (!::ReadFile(file, into, static_cast<DWORD>(std::min<std::size_t>(count, 1u << 30)), &got, nullptr)) {
-      ThrowReadError(path, SystemErrorText(::GetLastError()));
+    if (!::SetFilePointerEx(file_.get(), at, nullptr, FILE_BEGIN) ||
+        !::ReadFile(file_.get(), into, static_cast<DWORD>(std::min<std::size_t>(count, 1u << 30)), &got, nullptr)) {
+      ThrowReadError(path_, SystemErrorText(::GetLastError()));
     }
     return static_cast<std::size_t>(got);
-  });
-}
+  }
+
+ private:
+  const Path path_;
+  Handle file_;
+};
 
 }  // namespace
 
@@ -318,25 +321,12 @@ bool InTemporaryFolder(const Path& path) {
   return inside.size() > temporary.size() && inside.starts_with(temporary);
 }
 
-std::string ReadRegularFile(const Path& path) {
-  Handle file(OpenToRead(SystemPath(path).c_str()));
-  if (!file.valid()) ThrowOpenError(path, SystemErrorText(::GetLastError()));
+std::unique_ptr<RegularFile> OpenRegularFile(const Path& path) {
+  auto file = std::make_unique<WindowsRegularFile>(path);
+  if (!file->File().valid()) ThrowOpenError(path, SystemErrorText(::GetLastError()));
   // A pipe or a device would block or never end: only disk files are read.
-  if (::GetFileType(file.get()) != FILE_TYPE_DISK) ThrowOpenError(path, Translate("Not a regular file"));
-  Stamp stamp;
-  if (!StampOf(file.get(), stamp)) ThrowReadError(path, SystemErrorText(::GetLastError()));
-
-  // A file that changes while it is read (rewritten in place by a program
-  // that shares it) is read again until a read sees it unchanged.
-  return ReadUnchanged(
-      path, stamp,
-      [&] {
-        Stamp now;
-        if (!StampOf(file.get(), now)) ThrowReadError(path, SystemErrorText(::GetLastError()));
-        return now;
-      },
-      [&](const Stamp& now) { return ReadText(file.get(), path, now.size); },
-      [](int attempt) { ::Sleep(static_cast<DWORD>(30 * attempt)); });
+  if (::GetFileType(file->File().get()) != FILE_TYPE_DISK) ThrowOpenError(path, Translate("Not a regular file"));
+  return file;
 }
 
 }  // namespace fanjian::platform

@@ -4,7 +4,7 @@
 #include "platform/program_main.h"
 
 #include "platform/windows/console.h"
-#include "platform/windows/wide_text.h"
+#include "platform/windows/utf16_text.h"
 
 #include <windows.h>
 

@@ -4,7 +4,7 @@
 #include "platform/windows/console.h"
 #include "platform/windows/handle.h"
 #include "platform/windows/system_path.h"
-#include "platform/windows/wide_text.h"
+#include "platform/windows/error_text.h"
 
 #include <windows.h>
 

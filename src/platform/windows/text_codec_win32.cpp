@@ -7,6 +7,7 @@
 // 936 and 950 (U+F8F5, U+F8F8), which the ICU side refuses too.
 #include "platform/text_codec.h"
 #include "platform/messages.h"
+#include "platform/unicode_facts.h"
 
 #include <windows.h>
 
@@ -130,7 +131,7 @@ class Win32Encoder : public LegacyEncoder {
     if (Encode(text, out)) return kAllEncoded;
     // Character by character up to the first that has no form.
     for (std::size_t pos = 0; pos < text.size();) {
-      const bool pair = text[pos] >= 0xD800 && text[pos] < 0xDC00 && pos + 1 < text.size();
+      const bool pair = IsHighSurrogate(text[pos]) && pos + 1 < text.size();
       const std::size_t size = pair ? 2 : 1;
       if (!Encode(text.substr(pos, size), out)) return pos;
       pos += size;

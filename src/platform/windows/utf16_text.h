@@ -11,8 +11,4 @@ namespace fanjian::platform {
 std::wstring WideFromUtf8(std::string_view utf8);
 std::string Utf8FromWide(std::wstring_view wide);
 
-// The system's text for an error code (GetLastError), in the user's language,
-// without trailing blanks, control characters and '.'.
-std::string SystemErrorText(unsigned long error);
-
 }  // namespace fanjian::platform

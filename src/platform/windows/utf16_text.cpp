@@ -1,11 +1,8 @@
-#include "platform/windows/wide_text.h"
-
-#include "platform/system_text.h"
+#include "platform/windows/utf16_text.h"
 
 #include <windows.h>
 
-#include <climits>
-#include <memory>
+#include <cstddef>
 
 namespace fanjian::platform {
 namespace {
@@ -54,16 +51,6 @@ std::string Utf8FromWide(std::wstring_view wide) {
     wide.remove_prefix(end);
   }
   return utf8;
-}
-
-std::string SystemErrorText(unsigned long error) {
-  wchar_t* buffer = nullptr;
-  const DWORD length = ::FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-      error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::unique_ptr<wchar_t, decltype(&::LocalFree)> owned(buffer, &::LocalFree);
-  if (length == 0) return "Error " + std::to_string(error);
-  return TrimSystemText(Utf8FromWide(std::wstring_view(buffer, length)));
 }
 
 }  // namespace fanjian::platform
