@@ -18,7 +18,7 @@ SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan-suppressions.txt:print_suppressions=0
 
-.PHONY: all deps test-deps programs build test run bench fuzz clean asan-test fuzz-build fuzz-smoke deb windows windows-test
+.PHONY: all deps test-deps programs build test run bench bench-engine fuzz clean asan-test fuzz-build fuzz-smoke deb windows windows-test
 
 all: build
 
@@ -96,7 +96,17 @@ deb: programs
 	cd $(BUILD) && cpack -G DEB
 	@ls $(BUILD)/fanjian_*.deb
 
+# fanjian-convert side by side with cat (the floor), opencc and iconv, each
+# figure against its aim; BENCH_QUICK=1 for a run of a minute or two.
 bench:
+	scripts/install-deps --bench
+	cmake --preset bench -B $(BUILD)-bench
+	cmake --build $(BUILD)-bench -j $(JOBS) --target fanjian-convert
+	bench/side-by-side $(BUILD)-bench/src/tools/fanjian-convert
+
+# The Google Benchmark programs of the engine and the window, the tables
+# against OpenCC's conversions, and Ctrl+T in fanjian.exe under Wine.
+bench-engine:
 	scripts/install-deps --bench
 	cmake --preset bench -B $(BUILD)-bench
 	cmake --build $(BUILD)-bench -j $(JOBS)
@@ -105,8 +115,6 @@ bench:
 	$(BUILD)-bench/bench/conversion_bench
 	$(BUILD)-bench/bench/drop_bench
 	$(BUILD)-bench/bench/window_bench
-	bench/compare-opencc.sh $(BUILD)-bench/src/tools/fanjian-convert $(BUILD)-bench/bench/plain_pass
-	bench/encodings.sh $(BUILD)-bench/src/tools/fanjian-convert
 	bench/table-quality.sh $(BUILD)-bench/src/tools/fanjian-convert
 	$(MAKE) --no-print-directory windows
 	scripts/time-windows-ctrl-t $(WINDOWS_BUILD)

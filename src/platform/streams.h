@@ -108,6 +108,7 @@ class OutputFile : public ByteSink {
  private:
   friend class OutputBatch;
   void OpenTemporary(const Path& target);
+  void WriteBack();  // POSIX: the disk writes the new file as it grows
   // Commit's rename, once the content is durable; gives the folder to sync
   // (empty where the file was written in place).
   Path Place();
@@ -119,6 +120,9 @@ class OutputFile : public ByteSink {
   std::intptr_t found_ = -1;  // POSIX: the file at OUT's name when checked, held open (O_PATH); -1: none
   bool owned_ = true;
   std::string buffer_;
+  std::uint64_t written_ = 0;       // bytes written to the new file so far
+  std::uint64_t written_back_ = 0;  // of which the disk has been asked to write
+  bool writing_back_ = true;
   std::vector<std::string> warnings_;
 };
 

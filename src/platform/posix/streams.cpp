@@ -26,6 +26,11 @@ namespace {
 
 constexpr std::size_t kFlushBytes = 1 << 16;
 
+// The new file of -o goes to the disk in ranges of this size while the
+// conversion runs, so that the fsync before the rename has little left to
+// write and the page cache never holds more than two ranges of it unwritten.
+constexpr std::uint64_t kWriteBackBytes = 8 << 20;
+
 std::runtime_error SystemError(const std::string& what, int error = errno) {
   return std::runtime_error(what + ": " + ErrorText(error));
 }
@@ -427,7 +432,35 @@ void OutputFile::Write(std::string_view bytes) {
 
 void OutputFile::Flush() {
   WriteAll(static_cast<int>(handle_), buffer_, name_);
+  written_ += buffer_.size();
   buffer_.clear();
+  if (!target_.empty()) WriteBack();
+}
+
+// Starts the disk's write of each whole range written since the last call,
+// and waits for the range before it: the disk writes while the program
+// converts, one range behind. Durability stays the fsync's (Commit). A
+// failure here is the file's write error, which the kernel reports once:
+// to this call, not again to the fsync.
+void OutputFile::WriteBack() {
+  const int fd = static_cast<int>(handle_);
+  while (writing_back_ && written_ - written_back_ >= kWriteBackBytes) {
+    const auto start = static_cast<off_t>(written_back_);
+    const auto range = static_cast<off_t>(kWriteBackBytes);
+    if (::sync_file_range(fd, start, range, SYNC_FILE_RANGE_WRITE) != 0 ||
+        (start >= range && ::sync_file_range(fd, start - range, range,
+                                             SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                                                 SYNC_FILE_RANGE_WAIT_AFTER) != 0)) {
+      // A system without the call (or a file system that takes none): the
+      // fsync writes it all, as it would anyway.
+      if (errno == ENOSYS || errno == EINVAL || errno == ESPIPE || errno == EOPNOTSUPP) {
+        writing_back_ = false;
+        return;
+      }
+      throw SystemError(name_);
+    }
+    written_back_ += kWriteBackBytes;
+  }
 }
 
 void OutputFile::Commit() {
