@@ -82,6 +82,10 @@ class BackgroundCloser {
   void Close(const std::vector<int>& fds) {
     std::unique_lock<std::mutex> lock(mutex_);
     if (threads_.empty()) {
+      // The threads start with the terminating signals held back, and keep
+      // them so: the signals reach the main thread, which holds them back
+      // while a temporary file and its publication change together.
+      TerminatingSignalsBlocked blocked;
       for (int i = 0; i < kThreads; ++i) threads_.emplace_back([this] { Run(); });
     }
     // The descriptors waiting count against the program's limit: at most
