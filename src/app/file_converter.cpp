@@ -175,14 +175,14 @@ void FileConverter::Convert(const platform::Path& input, const platform::Path& o
 }
 
 void FileConverter::ConvertInFolder(std::unique_ptr<platform::FolderFile> file, bool skip_non_text) {
-  const std::optional<std::string> result = Converted(file->Name(), file->Bytes(), skip_non_text);
+  std::optional<std::string> result = Converted(file->Name(), file->Bytes(), skip_non_text);
   if (!result) return;
   if (*result == file->Bytes()) {
     ++counts_.unchanged;
     return;
   }
   try {
-    file->Write(*result);
+    file->Write(std::move(*result));
     for (const std::string& warning : file->Warnings()) errors_ << kMessagePrefix << warning << "\n";
     batch_.Add(std::move(file));
     batch_changed_.push_back(true);

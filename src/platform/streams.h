@@ -143,11 +143,11 @@ class FolderFile {
   // Its content, as read, and the path as given.
   const std::string& Bytes() const { return bytes_; }
   const std::string& Name() const { return name_; }
-  // Writes the new content beside the file, with the file's owner, mode,
-  // access control list and extended attributes, and lets the content read
-  // go. Throws std::runtime_error (naming the file) where it may not be
-  // replaced or the new file cannot be written.
-  void Write(std::string_view bytes);
+  // Takes the new content, to be written beside the file (with the file's
+  // owner, mode, access control list and extended attributes) now or by the
+  // batch, and lets the content read go. Throws std::runtime_error (naming
+  // the file) where it may not be replaced or the new file cannot be made.
+  void Write(std::string bytes);
   const std::vector<std::string>& Warnings() const { return warnings_; }
 
   struct Held;  // what the system holds for it

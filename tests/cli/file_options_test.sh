@@ -156,10 +156,12 @@ if [ -z "$wine" ]; then
   # A terminating signal while -i -r has files of a batch waiting under
   # their temporary names: the program dies by it, each file stays as it was
   # and no temporary file is left. The FIFO named last holds the program in
-  # its open, after the folder's files are written beside them.
+  # its open, after the folder's files are written beside them (at once, as
+  # they have extended attributes; the others wait for the batch).
   for signal in INT TERM; do
     rm -rf "$W"; mkdir -p "$W/d"; cd "$W" || exit 1
-    for n in 1 2 3; do printf '們%s' "$n" > "d/$n.txt"; done
+    for n in 1 2 3; do printf '們%s' "$n" > "d/$n.txt"; setfattr -n user.n -v "$n" "d/$n.txt" 2> /dev/null; done
+    [ "$(getfattr --only-values -n user.n d/3.txt 2> /dev/null)" = 3 ] || { echo "SKIP SIG$signal during -i -r: no extended attributes here"; continue; }
     mkfifo wait
     (exec env --default-signal=INT "$program" --table "$work/table.txt" -i -r d wait 2> /dev/null) & pid=$!
     waiting=no

@@ -9,10 +9,13 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <vector>
 #include <mutex>
 #include <stdexcept>
@@ -96,7 +99,7 @@ class BackgroundCloser {
   }
 
  private:
-  static constexpr int kThreads = 4;
+  static constexpr int kThreads = 8;
 
   void Run() {
     std::unique_lock<std::mutex> lock(mutex_);
@@ -126,6 +129,9 @@ HeldFolder::HeldFolder(int fd, const Path& path) : fd(fd), path(path) {
   const long limit = ::fpathconf(fd, _PC_NAME_MAX);
   if (limit > 0) name_limit = limit;
   default_access_list = ::fgetxattr(fd, "system.posix_acl_default", nullptr, 0) > 0;
+  if (::faccessat(fd, "", W_OK | X_OK, AT_EACCESS | AT_EMPTY_PATH) != 0 && (errno == EACCES || errno == EROFS)) {
+    unwritable = errno;
+  }
 }
 
 HeldFolder::~HeldFolder() { ::close(fd); }
@@ -204,12 +210,17 @@ std::unique_ptr<FolderFile> FolderFile::Open(const Path& path) {
   return std::unique_ptr<FolderFile>(new FolderFile(std::move(held), std::move(name), std::move(bytes)));
 }
 
-void FolderFile::Write(std::string_view bytes) {
+void FolderFile::Write(std::string bytes) {
   Held& held = *held_;
   const HeldFolder& folder = *held.folder;
   const ProgramFacts& facts = Facts();
   CheckReplaceableIn(folder.info, held.info, name_);
   if (!MayWrite(held.fd)) throw SystemError(name_);
+  // Said now, as the file is refused, rather than when the batch makes it.
+  if (folder.unwritable != 0) {
+    throw std::runtime_error(OutputFolderMessage(name_, folder.path, FolderFault::kNotWritable, ErrorText(folder.unwritable)));
+  }
+  HandleTerminatingSignals();
 
   // The new file gets the owner, group, mode and extended attributes (its
   // access control list too) of the file read (the owner only where the
@@ -217,50 +228,75 @@ void FolderFile::Write(std::string_view bytes) {
   // mode at once; otherwise the mode comes last, as with an access control
   // list its group bits are the list's mask.
   const mode_t mode = held.info.st_mode & 07777;
-  const bool attributes = HasAttributes(AttributeSource{nullptr, held.fd});
-  const bool mode_at_once =
-      !attributes && !folder.default_access_list && (mode & 07000) == 0 && (mode & ~facts.umask) == mode;
-  int fd = -1;
-  for (int attempt = 0; fd < 0; ++attempt) {
-    std::string temporary = TemporaryName(held.entry, folder.name_limit);
-    FillRandomName(temporary);
+  held.attributes = HasAttributes(AttributeSource{nullptr, held.fd});
+  held.mode_at_once =
+      !held.attributes && !folder.default_access_list && (mode & 07000) == 0 && (mode & ~facts.umask) == mode;
+  held.written = bytes.size();
+  std::string().swap(bytes_);
+  // A file with attributes is made at once, so that what cannot be kept of
+  // them is said with it; the others wait for the batch, which makes those
+  // of several folders at the same time.
+  if (held.attributes) held.Make(bytes, name_, warnings_);
+  else held.pending = std::move(bytes);
+}
+
+void FolderFile::Held::Make(std::string_view bytes, const std::string& name, std::vector<std::string>& warnings) {
+  const mode_t mode = info.st_mode & 07777;
+  int made_fd = -1;
+  for (int attempt = 0; made_fd < 0; ++attempt) {
+    std::string name_in_folder = TemporaryName(entry, folder->name_limit);
+    FillRandomName(name_in_folder);
     TerminatingSignalsBlocked blocked;
-    HandleTerminatingSignals();
-    fd = ::openat(folder.fd, temporary.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC,
-                  mode_at_once ? mode : 0600);
-    if (fd < 0) {
+    made_fd = ::openat(folder->fd, name_in_folder.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC,
+                       mode_at_once ? mode : 0600);
+    if (made_fd < 0) {
       if (errno == EEXIST && attempt < 100) continue;
-      throw std::runtime_error(OutputFolderMessage(name_, folder.path, FolderFault::kNotWritable, ErrorText(errno)));
+      throw std::runtime_error(OutputFolderMessage(name, folder->path, FolderFault::kNotWritable, ErrorText(errno)));
     }
-    std::memcpy(held.temporary.name, temporary.c_str(), temporary.size() + 1);
-    held.temporary.folder = folder.fd;
-    PublishInFolder(&held.temporary);
-    held.named = true;
+    std::memcpy(temporary.name, name_in_folder.c_str(), name_in_folder.size() + 1);
+    temporary.folder = folder->fd;
+    PublishInFolder(&temporary);
+    named = true;
   }
   try {
     struct stat made {};
-    if (::fstat(fd, &made) != 0 || made.st_uid != held.info.st_uid || made.st_gid != held.info.st_gid) {
-      if (::fchown(fd, held.info.st_uid, held.info.st_gid) != 0) {
+    if (::fstat(made_fd, &made) != 0 || made.st_uid != info.st_uid || made.st_gid != info.st_gid) {
+      if (::fchown(made_fd, info.st_uid, info.st_gid) != 0) {
         // Not permitted: the file is the program's user's.
       }
     }
-    if (attributes) CopyAttributes(AttributeSource{nullptr, held.fd}, fd, name_, warnings_);
-    if (!mode_at_once) ::fchmod(fd, mode);
+    if (attributes) CopyAttributes(AttributeSource{nullptr, fd}, made_fd, name, warnings);
+    if (!mode_at_once) ::fchmod(made_fd, mode);
     for (std::string_view rest = bytes; !rest.empty();) {
-      const ssize_t written = ::write(fd, rest.data(), rest.size());
-      if (written < 0) {
+      const ssize_t written_now = ::write(made_fd, rest.data(), rest.size());
+      if (written_now < 0) {
         if (errno == EINTR) continue;
-        throw SystemError(name_);
+        throw SystemError(name);
       }
-      rest.remove_prefix(static_cast<std::size_t>(written));
+      rest.remove_prefix(static_cast<std::size_t>(written_now));
     }
   } catch (...) {
-    ::close(fd);
+    ::close(made_fd);
     throw;
   }
-  if (::close(fd) != 0) throw SystemError(name_);
-  held.written = bytes.size();
-  std::string().swap(bytes_);
+  if (::close(made_fd) != 0) throw SystemError(name);
+}
+
+void RunByFolder(const std::vector<std::vector<std::size_t>>& groups, const std::function<void(std::size_t)>& step) {
+  constexpr std::size_t kThreads = 4;
+  std::atomic<std::size_t> next = 0;
+  const auto work = [&] {
+    for (std::size_t group; (group = next.fetch_add(1)) < groups.size();) {
+      for (std::size_t index : groups[group]) step(index);
+    }
+  };
+  // The threads start with the terminating signals held back, as the main
+  // thread holds them while a temporary file and its publication change.
+  TerminatingSignalsBlocked blocked;
+  std::vector<std::thread> threads;
+  for (std::size_t i = 1; i < std::min(kThreads, groups.size()); ++i) threads.emplace_back(work);
+  work();
+  for (std::thread& thread : threads) thread.join();
 }
 
 void SyncTemporary(const FolderFile::Held& held, const std::string& name) {

@@ -6,7 +6,9 @@
 
 #include <sys/stat.h>
 
+#include <functional>
 #include <memory>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,7 @@ struct HeldFolder {
   struct stat info {};
   long name_limit = 255;
   bool default_access_list = false;  // new files get a list of their own, not the mode asked for
+  int unwritable = 0;                // why no file can be made in it (EACCES, EROFS), or 0
 };
 
 struct FolderFile::Held {
@@ -34,10 +37,16 @@ struct FolderFile::Held {
   int fd = -1;        // the file found, read-only: held until it is replaced
   struct stat info {};
   std::size_t written = 0;
-  FolderTemporary temporary;  // named once Write has begun
+  bool attributes = false;    // the file has extended attributes (an ACL among them)
+  bool mode_at_once = false;  // the new file is made with its mode
+  std::string pending;        // the new content, until the batch makes the file
+  FolderTemporary temporary;  // named once made
   bool named = false;
 
   ~Held();
+  // Makes the temporary file with the new content, under a name that is
+  // published for the signal handler. Throws naming the file (`name`).
+  void Make(std::string_view bytes, const std::string& name, std::vector<std::string>& warnings);
   // Removes the temporary file, where there is one.
   void RemoveTemporary();
   // Renames the temporary file over the entry, once the new content is
@@ -45,6 +54,11 @@ struct FolderFile::Held {
   // refuses it. Throws naming the file (`name`).
   void Place(const std::string& name);
 };
+
+// Calls `step` with each index of each group, the groups on a few threads:
+// files of different folders are made and renamed at the same time, those of
+// one folder one after another (the system would serialize them anyway).
+void RunByFolder(const std::vector<std::vector<std::size_t>>& groups, const std::function<void(std::size_t)>& step);
 
 // Makes the temporary file's content durable on its own, for a file system
 // that cannot be synced whole. Throws naming the file (`name`).

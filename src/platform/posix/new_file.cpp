@@ -8,6 +8,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <stdexcept>
@@ -102,7 +103,7 @@ void FillRandomName(std::string& pattern) {
   constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   // Seeded once from the system's randomness, then a generator of its own:
   // a run that makes thousands of temporary files asks the system once.
-  static std::uint64_t state = [] {
+  static std::atomic<std::uint64_t> state = [] {
     std::uint64_t seed = 0;
     if (::getrandom(&seed, sizeof seed, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof seed)) {
       timespec now {};
@@ -111,8 +112,8 @@ void FillRandomName(std::string& pattern) {
     }
     return seed;
   }();
-  // splitmix64
-  std::uint64_t random = (state += 0x9E3779B97F4A7C15ULL);
+  // splitmix64, safe on several threads
+  std::uint64_t random = state.fetch_add(0x9E3779B97F4A7C15ULL) + 0x9E3779B97F4A7C15ULL;
   random = (random ^ (random >> 30)) * 0xBF58476D1CE4E5B9ULL;
   random = (random ^ (random >> 27)) * 0x94D049BB133111EBULL;
   random ^= random >> 31;

@@ -318,7 +318,7 @@ namespace {
 // (raised to the system's, where the program may): each FolderFile holds
 // one descriptor, and as many again wait to be closed.
 std::size_t MostBatchFiles() {
-  constexpr rlim_t kWanted = 4096;
+  constexpr rlim_t kWanted = 16384;
   rlimit limit {};
   if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return OutputBatch::kMostOutputFiles;
   if (limit.rlim_cur < kWanted && limit.rlim_cur < limit.rlim_max) {
@@ -327,7 +327,7 @@ std::size_t MostBatchFiles() {
     if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
   }
   const rlim_t room = limit.rlim_cur > 512 ? (limit.rlim_cur - 256) / 2 : 64;
-  return static_cast<std::size_t>(std::min<rlim_t>(room, 1000));
+  return static_cast<std::size_t>(std::min<rlim_t>(room, 4096));
 }
 
 }  // namespace
@@ -349,7 +349,7 @@ void OutputBatch::Add(std::unique_ptr<FolderFile> file) {
 }
 
 bool OutputBatch::Full() const {
-  constexpr std::size_t kMostBytes = 8 << 20;
+  constexpr std::size_t kMostBytes = 16 << 20;
   return entries_.size() >= most_files_ || output_files_ >= kMostOutputFiles || bytes_ >= kMostBytes;
 }
 
@@ -363,17 +363,43 @@ std::vector<std::optional<std::string>> OutputBatch::Commit() {
       results[i] = error.what();
     }
   };
-  // Everything written, then one syncfs for each file system the batch
-  // writes to; where a file system cannot, each of its files on its own.
-  std::vector<dev_t> synced, unsynced;
-  const auto among = [](const std::vector<dev_t>& devices, dev_t device) {
-    return std::find(devices.begin(), devices.end(), device) != devices.end();
-  };
+  // The files of a walked folder, by folder.
+  std::vector<std::vector<std::size_t>> by_folder;
+  {
+    std::vector<const HeldFolder*> folders;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      if (!entries_[i].in_folder) continue;
+      const HeldFolder* folder = entries_[i].in_folder->held_->folder.get();
+      const auto place = static_cast<std::size_t>(std::find(folders.begin(), folders.end(), folder) - folders.begin());
+      if (place == folders.size()) {
+        folders.push_back(folder);
+        by_folder.emplace_back();
+      }
+      by_folder[place].push_back(i);
+    }
+  }
+  // Everything written: the files of walked folders that wait are made,
+  // folders side by side.
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     attempt(i, [](Entry& entry) {
       if (entry.output) entry.output->Flush();
     });
   }
+  RunByFolder(by_folder, [&](std::size_t i) {
+    attempt(i, [](Entry& entry) {
+      FolderFile::Held& held = *entry.in_folder->held_;
+      if (held.named) return;
+      std::vector<std::string> none;  // a file with attributes was made at once
+      held.Make(held.pending, entry.in_folder->name_, none);
+      std::string().swap(held.pending);
+    });
+  });
+  // Then one syncfs for each file system the batch writes to; where a file
+  // system cannot, each of its files on its own.
+  std::vector<dev_t> synced, unsynced;
+  const auto among = [](const std::vector<dev_t>& devices, dev_t device) {
+    return std::find(devices.begin(), devices.end(), device) != devices.end();
+  };
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     attempt(i, [&](Entry& entry) {
       int fd;
@@ -404,7 +430,8 @@ std::vector<std::optional<std::string>> OutputBatch::Commit() {
       }
     });
   }
-  // Only now, with every content durable, the renames.
+  // Only now, with every content durable, the renames: those of walked
+  // folders side by side.
   std::vector<Path> folders;
   std::vector<std::shared_ptr<HeldFolder>> held_folders;
   std::vector<int> replaced;
@@ -412,21 +439,24 @@ std::vector<std::optional<std::string>> OutputBatch::Commit() {
     TerminatingSignalsBlocked blocked;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
       attempt(i, [&](Entry& entry) {
-        if (entry.output) {
-          Path folder = entry.output->Place();
-          if (!folder.empty() && std::find(folders.begin(), folders.end(), folder) == folders.end()) {
-            folders.push_back(std::move(folder));
-          }
-          return;
+        if (!entry.output) return;
+        Path folder = entry.output->Place();
+        if (!folder.empty() && std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+          folders.push_back(std::move(folder));
         }
-        FolderFile::Held& held = *entry.in_folder->held_;
-        held.Place(entry.in_folder->name_);
-        if (std::find(held_folders.begin(), held_folders.end(), held.folder) == held_folders.end()) {
-          held_folders.push_back(held.folder);
-        }
+      });
+    }
+    RunByFolder(by_folder, [&](std::size_t i) {
+      attempt(i, [](Entry& entry) { entry.in_folder->held_->Place(entry.in_folder->name_); });
+    });
+    for (const std::vector<std::size_t>& group : by_folder) {
+      for (std::size_t i : group) {
+        if (results[i]) continue;
+        FolderFile::Held& held = *entries_[i].in_folder->held_;
+        if (held_folders.empty() || held_folders.back() != held.folder) held_folders.push_back(held.folder);
         replaced.push_back(held.fd);
         held.fd = -1;
-      });
+      }
     }
   }
   CloseInBackground(replaced);

@@ -23,21 +23,19 @@ static_assert(std::atomic<const FolderTemporary*>::is_always_lock_free);
 std::atomic<std::size_t> g_in_folders_end = 0;
 
 // Slots are taken from where the last was, so that a batch of thousands
-// publishes each in a step or two.
+// publishes each in a step or two, also from several threads.
 template <typename T, std::size_t N>
-std::size_t Take(std::atomic<T*> (&slots)[N], T* value, std::size_t& next) {
+std::size_t Take(std::atomic<T*> (&slots)[N], T* value, std::atomic<std::size_t>& next) {
+  const std::size_t start = next.fetch_add(1);
   for (std::size_t tried = 0; tried < N; ++tried) {
-    const std::size_t i = (next + tried) % N;
+    const std::size_t i = (start + tried) % N;
     T* empty = nullptr;
-    if (slots[i].compare_exchange_strong(empty, value)) {
-      next = i + 1;
-      return i;
-    }
+    if (slots[i].compare_exchange_strong(empty, value)) return i;
   }
   throw std::runtime_error("too many temporary files at once");
 }
 
-std::size_t g_next_path = 0, g_next_in_folder = 0;
+std::atomic<std::size_t> g_next_path = 0, g_next_in_folder = 0;
 
 void RemoveTemporariesAndDie(int signal) {
   for (std::atomic<const char*>& slot : g_paths) {
@@ -81,7 +79,9 @@ void UnpublishPath(const char* path) {
 
 void PublishInFolder(FolderTemporary* temporary) {
   temporary->slot = Take(g_in_folders, static_cast<const FolderTemporary*>(temporary), g_next_in_folder);
-  if (g_in_folders_end.load() <= temporary->slot) g_in_folders_end.store(temporary->slot + 1);
+  std::size_t end = g_in_folders_end.load();
+  while (end <= temporary->slot && !g_in_folders_end.compare_exchange_weak(end, temporary->slot + 1)) {
+  }
 }
 
 void UnpublishInFolder(const FolderTemporary* temporary) {

@@ -28,7 +28,8 @@ struct FolderTemporary {
   std::size_t slot = 0;  // where it is published
 };
 // The most named temporaries of folders at once.
-inline constexpr std::size_t kMostFolderTemporaries = 4096;
+inline constexpr std::size_t kMostFolderTemporaries = 8192;
+// Both may be called from several threads at once.
 void PublishInFolder(FolderTemporary* temporary);
 void UnpublishInFolder(const FolderTemporary* temporary);
 

@@ -350,7 +350,7 @@ FolderFile::~FolderFile() = default;
 
 std::unique_ptr<FolderFile> FolderFile::Open(const Path&) { return nullptr; }
 
-void FolderFile::Write(std::string_view) { throw std::logic_error("FolderFile::Write without a file"); }
+void FolderFile::Write(std::string) { throw std::logic_error("FolderFile::Write without a file"); }
 
 OutputBatch::OutputBatch() : most_files_(kMostOutputFiles) {}
 
