@@ -205,6 +205,8 @@ std::unique_ptr<FolderFile> FolderFile::Open(const Path& path) {
     }
     if (got == 0) break;
     size += static_cast<std::size_t>(got);
+    // A regular file reads short only at its end.
+    if (size < bytes.size()) break;
   }
   bytes.resize(size);
   return std::unique_ptr<FolderFile>(new FolderFile(std::move(held), std::move(name), std::move(bytes)));

@@ -43,6 +43,12 @@ bool MayReplaceAnyEntry() {
   return (data[CAP_FOWNER / 32].effective & (1u << (CAP_FOWNER % 32))) != 0;
 }
 
+// The program's effective user, which it never changes.
+uid_t User() {
+  static const uid_t user = ::geteuid();
+  return user;
+}
+
 // An entry of a shared folder that belongs to someone other than the
 // program's user and the folder's owner could have been put there by
 // anyone who may write in the folder: the program neither follows such a
@@ -50,14 +56,14 @@ bool MayReplaceAnyEntry() {
 // `reason` words the refusal.
 void RefuseStrangersEntry(const struct stat& folder, const struct stat& info, bool is_link, const std::string& name,
                           const char* reason) {
-  if (info.st_uid == ::geteuid()) return;
+  if (info.st_uid == User()) return;
   if (!IsSharedFolder(folder, is_link) || info.st_uid == folder.st_uid) return;
   throw std::runtime_error(name + ": " + ErrorText(EACCES) + " (" + Translate(reason) + ")");
 }
 
 void RefuseStrangersEntry(const Path& entry, const struct stat& info, bool is_link, const std::string& name,
                           const char* reason) {
-  if (info.st_uid == ::geteuid()) return;
+  if (info.st_uid == User()) return;
   struct stat folder {};
   if (FolderInfo(entry, folder)) RefuseStrangersEntry(folder, info, is_link, name, reason);
 }
@@ -67,14 +73,14 @@ void RefuseStrangersEntry(const Path& entry, const struct stat& info, bool is_li
 // convert everything and then fail.
 void RefuseStickyEntry(const struct stat& folder, const struct stat& info, const std::string& name,
                        const char* reason) {
-  if (info.st_uid == ::geteuid() || !(folder.st_mode & S_ISVTX) || folder.st_uid == ::geteuid()) return;
+  if (info.st_uid == User() || !(folder.st_mode & S_ISVTX) || folder.st_uid == User()) return;
   static const bool may_replace_any = MayReplaceAnyEntry();  // the program's capabilities stay
   if (may_replace_any) return;
   throw std::runtime_error(name + ": " + ErrorText(EPERM) + " (" + Translate(reason) + ")");
 }
 
 void RefuseStickyEntry(const Path& entry, const struct stat& info, const std::string& name, const char* reason) {
-  if (info.st_uid == ::geteuid()) return;
+  if (info.st_uid == User()) return;
   struct stat folder {};
   if (FolderInfo(entry, folder)) RefuseStickyEntry(folder, info, name, reason);
 }
