@@ -103,19 +103,16 @@ void FileConverter::Refuse(const std::string& message) {
   ++counts_.refused;
 }
 
-void FileConverter::Convert(const platform::Path& input, const platform::Path& output, bool skip_non_text) {
-  const std::string name = platform::PathText(input);
-  std::string bytes;
-  try {
-    platform::InputFile file(input);
-    bytes = ReadWhole(file);
-  } catch (const std::runtime_error& error) {
-    Refuse(error.what());
-    return;
-  }
+std::optional<std::string> FileConverter::Converted(const std::string& name, const std::string& bytes,
+                                                    bool skip_non_text) {
   StringSource source(bytes);
   DecodingSource decoded(source, from_, &decoding_);
   StringSink result;
+  const auto not_text = [&](const std::string& message) {
+    if (!skip_non_text) return Refuse(message);
+    errors_ << kMessagePrefix << platform::Format("{1}: skipped, not text", {message}) << "\n";
+    ++counts_.skipped;
+  };
   try {
     try {
       decoded.Start();
@@ -127,21 +124,40 @@ void FileConverter::Convert(const platform::Path& input, const platform::Path& o
     TextOnly text(decoded);
     pieces_.Convert(text, cache_, sink);
   } catch (const InvalidUtf8Error& error) {
-    const std::string message = name + ": " + decoded.NotUtf8Message(error.Offset());
-    if (!skip_non_text) return Refuse(message);
-    errors_ << kMessagePrefix << platform::Format("{1}: skipped, not text", {message}) << "\n";
-    ++counts_.skipped;
-    return;
+    not_text(name + ": " + decoded.NotUtf8Message(error.Offset()));
+    return std::nullopt;
   } catch (const NotTextError& error) {
-    const std::string message = name + ": " + error.what();
-    if (!skip_non_text) return Refuse(message);
-    errors_ << kMessagePrefix << platform::Format("{1}: skipped, not text", {message}) << "\n";
-    ++counts_.skipped;
-    return;
+    not_text(name + ": " + error.what());
+    return std::nullopt;
   } catch (const EncodingError& error) {
-    return Refuse(name + ": " + error.what());
+    Refuse(name + ": " + error.what());
+    return std::nullopt;
   }
-  const bool changed = result.Bytes() != bytes;
+  return std::move(result.Bytes());
+}
+
+void FileConverter::Convert(const platform::Path& input, const platform::Path& output, bool in_folder) {
+  // A file of a walked folder replaced in place goes through its folder.
+  if (in_folder && input == output) {
+    std::unique_ptr<platform::FolderFile> file;
+    try {
+      file = platform::FolderFile::Open(input);
+    } catch (const std::runtime_error& error) {
+      return Refuse(error.what());
+    }
+    if (file) return ConvertInFolder(std::move(file), in_folder);
+  }
+  const std::string name = platform::PathText(input);
+  std::string bytes;
+  try {
+    platform::InputFile file(input);
+    bytes = ReadWhole(file);
+  } catch (const std::runtime_error& error) {
+    return Refuse(error.what());
+  }
+  const std::optional<std::string> result = Converted(name, bytes, in_folder);
+  if (!result) return;
+  const bool changed = *result != bytes;
   if (!changed && input == output) {
     ++counts_.unchanged;
     return;
@@ -149,13 +165,31 @@ void FileConverter::Convert(const platform::Path& input, const platform::Path& o
   try {
     auto file = std::make_unique<platform::OutputFile>(output);
     for (const std::string& warning : file->Warnings()) errors_ << kMessagePrefix << warning << "\n";
-    file->Write(result.Bytes());
+    file->Write(*result);
     batch_.Add(std::move(file));
     batch_changed_.push_back(changed);
   } catch (const std::runtime_error& error) {
     return Refuse(error.what());
   }
-  if (batch_.Size() >= platform::OutputBatch::kMostFiles) CommitBatch();
+  if (batch_.Full()) CommitBatch();
+}
+
+void FileConverter::ConvertInFolder(std::unique_ptr<platform::FolderFile> file, bool skip_non_text) {
+  std::optional<std::string> result = Converted(file->Name(), file->Bytes(), skip_non_text);
+  if (!result) return;
+  if (*result == file->Bytes()) {
+    ++counts_.unchanged;
+    return;
+  }
+  try {
+    file->Write(std::move(*result));
+    for (const std::string& warning : file->Warnings()) errors_ << kMessagePrefix << warning << "\n";
+    batch_.Add(std::move(file));
+    batch_changed_.push_back(true);
+  } catch (const std::runtime_error& error) {
+    return Refuse(error.what());
+  }
+  if (batch_.Full()) CommitBatch();
 }
 
 void FileConverter::CommitBatch() {

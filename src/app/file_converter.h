@@ -46,16 +46,20 @@ class FileConverter {
   // table does not change is then not written (its times stay). Every
   // guarantee of fanjian-convert -o holds for `output`. A file that is not
   // text in its encoding (a zero byte, an invalid sequence) is skipped
-  // where `skip_non_text`, else refused. A result that its encoding cannot
-  // hold is refused. The outcome counts once the file is put in place
-  // (Finish, or when enough files wait).
-  void Convert(const platform::Path& input, const platform::Path& output, bool skip_non_text);
+  // where `in_folder` (found under a folder the run walks), else refused. A
+  // result that its encoding cannot hold is refused. The outcome counts once
+  // the file is put in place (Finish, or when enough files wait).
+  void Convert(const platform::Path& input, const platform::Path& output, bool in_folder);
   // Puts every file still waiting in place.
   void Finish();
   const FileCounts& Counts() const { return counts_; }
 
  private:
   void Refuse(const std::string& message);
+  // The conversion of a file's bytes; nothing where it was refused or
+  // skipped (and said so).
+  std::optional<std::string> Converted(const std::string& name, const std::string& bytes, bool skip_non_text);
+  void ConvertInFolder(std::unique_ptr<platform::FolderFile> file, bool skip_non_text);
   void CommitBatch();
 
   DoubleByteTables decoding_;

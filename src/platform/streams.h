@@ -126,6 +126,46 @@ class OutputFile : public ByteSink {
   std::vector<std::string> warnings_;
 };
 
+// A file found in a folder that the run walks (-i -r), replaced by its
+// conversion with every guarantee of OutputFile, but through its folder held
+// open: the folder's facts that the checks need are read once for all its
+// files, the file is read and checked through one descriptor of its own, and
+// no link is followed. The new content waits beside it, under a temporary
+// name (removed on a terminating signal), until OutputBatch puts it in place.
+class FolderFile {
+ public:
+  // Opens the file at `path` and reads it whole. Gives nothing where the
+  // name holds no plain regular file any more (a link put there since the
+  // walk, say) or the file is the program's standard output: that file goes
+  // the way of any other (InputFile, OutputFile). Throws std::runtime_error
+  // naming the file when it cannot be read.
+  static std::unique_ptr<FolderFile> Open(const Path& path);
+  FolderFile(const FolderFile&) = delete;
+  FolderFile& operator=(const FolderFile&) = delete;
+  ~FolderFile();  // removes the temporary file unless put in place
+
+  // Its content, as read, and the path as given.
+  const std::string& Bytes() const { return bytes_; }
+  const std::string& Name() const { return name_; }
+  // Takes the new content, to be written beside the file (with the file's
+  // owner, mode, access control list and extended attributes) now or by the
+  // batch, and lets the content read go. Throws std::runtime_error (naming
+  // the file) where it may not be replaced or the new file cannot be made.
+  void Write(std::string bytes);
+  const std::vector<std::string>& Warnings() const { return warnings_; }
+
+  struct Held;  // what the system holds for it
+
+ private:
+  friend class OutputBatch;
+  FolderFile(std::unique_ptr<Held> held, std::string name, std::string bytes);
+
+  std::unique_ptr<Held> held_;
+  std::string name_;  // the path as given, for messages
+  std::string bytes_;
+  std::vector<std::string> warnings_;
+};
+
 // Output files put in place together, for a run that replaces many: their
 // contents are made durable by one sync of each file system for the whole
 // batch, rather than one sync for each file, then each is renamed over its
@@ -133,18 +173,30 @@ class OutputFile : public ByteSink {
 // Commit holds for each file. The batch holds its files open.
 class OutputBatch {
  public:
-  // The most files a batch holds (each holds two descriptors).
-  static constexpr std::size_t kMostFiles = 64;
+  // The most OutputFiles a batch holds (each holds two descriptors).
+  static constexpr std::size_t kMostOutputFiles = 64;
 
+  OutputBatch();
   // Takes a file whose content is written whole.
-  void Add(std::unique_ptr<OutputFile> file) { files_.push_back(std::move(file)); }
-  std::size_t Size() const { return files_.size(); }
+  void Add(std::unique_ptr<OutputFile> file);
+  void Add(std::unique_ptr<FolderFile> file);
+  std::size_t Size() const { return entries_.size(); }
+  // True when the batch should be committed before another file is added:
+  // it holds as many files as the program may hold open, or many bytes.
+  bool Full() const;
   // Puts each file in place and empties the batch: for each, in the order
   // they were added, nothing or the message that says why it was not.
   std::vector<std::optional<std::string>> Commit();
 
  private:
-  std::vector<std::unique_ptr<OutputFile>> files_;
+  struct Entry {
+    std::unique_ptr<OutputFile> output;
+    std::unique_ptr<FolderFile> in_folder;
+  };
+  std::vector<Entry> entries_;
+  std::size_t output_files_ = 0;  // of entries_, the OutputFiles (two descriptors each)
+  std::size_t bytes_ = 0;         // written by the files of the batch
+  std::size_t most_files_;
 };
 
 }  // namespace fanjian::platform

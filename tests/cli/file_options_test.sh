@@ -151,4 +151,53 @@ fanjian-convert: 1 file converted, 0 unchanged, 1 refused" "$rc $(cat shared/the
   cd "$work" || exit 1
 fi
 
+
+if [ -z "$wine" ]; then
+  # A terminating signal while -i -r has files of a batch waiting under
+  # their temporary names: the program dies by it, each file stays as it was
+  # and no temporary file is left. The FIFO named last holds the program in
+  # its open, after the folder's files are written beside them (at once, as
+  # they have extended attributes; the others wait for the batch).
+  for signal in INT TERM; do
+    rm -rf "$W"; mkdir -p "$W/d"; cd "$W" || exit 1
+    for n in 1 2 3; do printf '們%s' "$n" > "d/$n.txt"; setfattr -n user.n -v "$n" "d/$n.txt" 2> /dev/null; done
+    [ "$(getfattr --only-values -n user.n d/3.txt 2> /dev/null)" = 3 ] || { echo "SKIP SIG$signal during -i -r: no extended attributes here"; continue; }
+    mkfifo wait
+    (exec env --default-signal=INT "$program" --table "$work/table.txt" -i -r d wait 2> /dev/null) & pid=$!
+    waiting=no
+    for _ in $(seq 100); do [ "$(find d -name '*.txt.*' | wc -l)" = 3 ] && { waiting=yes; break; }; sleep 0.1; done
+    kill -s "$signal" "$pid"; wait "$pid"; rc=$?
+    check "SIG$signal during -i -r: dies by it, files kept, no temporary file" \
+      "yes $((128 + $(kill -l "$signal"))) 們1 們2 們3 1.txt 2.txt 3.txt" \
+      "$waiting $rc $(cat d/1.txt) $(cat d/2.txt) $(cat d/3.txt) $(ls d | tr '\n' ' ' | sed 's/ $//')"
+    cd "$work" || exit 1
+  done
+
+  # The order of the system calls: no file is renamed into place before its
+  # content is synced (one syncfs for a batch, or an fsync of the file), and
+  # a folder sync follows the last rename. Files of a walked folder and a
+  # file named on its own.
+  if strace -f -o /dev/null true 2> /dev/null; then
+    rm -rf "$W"; mkdir -p "$W/d/e"; cd "$W" || exit 1
+    for n in 1 2 3; do printf '們%s' "$n" > "d/$n.txt"; printf '間%s' "$n" > "d/e/$n.txt"; done
+    printf '舊' > named.txt
+    strace -f -qq -o "$work/trace" -e trace=write,pwrite64,syncfs,fsync,fdatasync,rename,renameat,renameat2 \
+      "$program" --table "$work/table.txt" -i -r d named.txt 2> /dev/null; rc=$?
+    order=$(awk '
+      { sub(/^[0-9]+ +/, "") }
+      /^(write|pwrite64)\([0-9]+,/ { split($0, a, /[(,]/); if (a[2] > 2) dirty = 1; next }
+      /^(syncfs|fdatasync)\(/ { dirty = 0; next }
+      /^fsync\(/ { dirty = 0; if (renamed) folder_synced = 1; next }
+      /^rename/ { renames++; renamed = 1; folder_synced = 0; if (dirty) early++; next }
+      END { printf "%d renames, %d before a sync, folder synced after: %s", renames, early, folder_synced ? "yes" : "no" }
+    ' "$work/trace")
+    check "-i -r: each rename after its content is synced, the folders after" \
+      "0 7 renames, 0 before a sync, folder synced after: yes 们1 间3 旧" \
+      "$rc $order $(cat d/1.txt) $(cat d/e/3.txt) $(cat named.txt)"
+    cd "$work" || exit 1
+  else
+    echo "SKIP the order of the system calls: strace cannot trace here"
+  fi
+fi
+
 finish

@@ -43,30 +43,55 @@ bool MayReplaceAnyEntry() {
   return (data[CAP_FOWNER / 32].effective & (1u << (CAP_FOWNER % 32))) != 0;
 }
 
+// The program's effective user, which it never changes.
+uid_t User() {
+  static const uid_t user = ::geteuid();
+  return user;
+}
+
 // An entry of a shared folder that belongs to someone other than the
 // program's user and the folder's owner could have been put there by
 // anyone who may write in the folder: the program neither follows such a
 // link nor replaces such a file, as the kernel's protections would not.
 // `reason` words the refusal.
-void RefuseStrangersEntry(const Path& entry, const struct stat& info, bool is_link, const std::string& name,
+void RefuseStrangersEntry(const struct stat& folder, const struct stat& info, bool is_link, const std::string& name,
                           const char* reason) {
-  if (info.st_uid == ::geteuid()) return;
-  struct stat folder {};
-  if (!FolderInfo(entry, folder)) return;
+  if (info.st_uid == User()) return;
   if (!IsSharedFolder(folder, is_link) || info.st_uid == folder.st_uid) return;
   throw std::runtime_error(name + ": " + ErrorText(EACCES) + " (" + Translate(reason) + ")");
+}
+
+void RefuseStrangersEntry(const Path& entry, const struct stat& info, bool is_link, const std::string& name,
+                          const char* reason) {
+  if (info.st_uid == User()) return;
+  struct stat folder {};
+  if (FolderInfo(entry, folder)) RefuseStrangersEntry(folder, info, is_link, name, reason);
 }
 
 // In a sticky folder the kernel lets only the entry's owner, the folder's
 // owner or a program with CAP_FOWNER rename over an entry: anyone else would
 // convert everything and then fail.
-void RefuseStickyEntry(const Path& entry, const struct stat& info, const std::string& name, const char* reason) {
-  if (info.st_uid == ::geteuid()) return;
-  struct stat folder {};
-  if (!FolderInfo(entry, folder) || !(folder.st_mode & S_ISVTX) || folder.st_uid == ::geteuid()) return;
-  if (MayReplaceAnyEntry()) return;
+void RefuseStickyEntry(const struct stat& folder, const struct stat& info, const std::string& name,
+                       const char* reason) {
+  if (info.st_uid == User() || !(folder.st_mode & S_ISVTX) || folder.st_uid == User()) return;
+  static const bool may_replace_any = MayReplaceAnyEntry();  // the program's capabilities stay
+  if (may_replace_any) return;
   throw std::runtime_error(name + ": " + ErrorText(EPERM) + " (" + Translate(reason) + ")");
 }
+
+void RefuseStickyEntry(const Path& entry, const struct stat& info, const std::string& name, const char* reason) {
+  if (info.st_uid == User()) return;
+  struct stat folder {};
+  if (FolderInfo(entry, folder)) RefuseStickyEntry(folder, info, name, reason);
+}
+
+constexpr const char* kStrangersFile = N_("a file of another user in a shared folder is not replaced");
+constexpr const char* kStickyFile = N_("in a sticky folder, only the file's owner or the folder's owner may replace it");
+constexpr const char* kStrangersNewcomer =
+    N_("another user put a file at this name in a shared folder during the conversion; that file is not replaced");
+constexpr const char* kStickyNewcomer =
+    N_("another user put a file at this name in a sticky folder during the conversion; "
+       "only its owner or the folder's owner may replace it");
 
 // The text of the link open as `fd` (O_PATH).
 std::string ReadLink(int fd, const Path& path, const struct stat& info) {
@@ -129,8 +154,8 @@ void CheckStillThere(const Path& target, int found, const std::string& name) {
 void CheckReplaceable(const Path& target, int found, const std::string& name) {
   struct stat info {};
   if (found < 0 || ::fstat(found, &info) != 0 || !S_ISREG(info.st_mode)) return;
-  RefuseStrangersEntry(target, info, false, name, N_("a file of another user in a shared folder is not replaced"));
-  RefuseStickyEntry(target, info, name, N_("in a sticky folder, only the file's owner or the folder's owner may replace it"));
+  RefuseStrangersEntry(target, info, false, name, kStrangersFile);
+  RefuseStickyEntry(target, info, name, kStickyFile);
   const std::string file = PathToFound(found, target);
   if (::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EPERM)) {
     throw SystemError(name);
@@ -142,12 +167,18 @@ void CheckNewcomer(const Path& target, int found, const std::string& name) {
   struct stat now {}, held {};
   if (::lstat(target.c_str(), &now) != 0) return;  // nothing there: the rename makes it
   if (found >= 0 && ::fstat(found, &held) == 0 && SameFile(now, held)) return;
-  RefuseStrangersEntry(target, now, false, name,
-                       N_("another user put a file at this name in a shared folder during the conversion; "
-                          "that file is not replaced"));
-  RefuseStickyEntry(target, now, name,
-                    N_("another user put a file at this name in a sticky folder during the conversion; "
-                       "only its owner or the folder's owner may replace it"));
+  RefuseStrangersEntry(target, now, false, name, kStrangersNewcomer);
+  RefuseStickyEntry(target, now, name, kStickyNewcomer);
+}
+
+void CheckReplaceableIn(const struct stat& folder, const struct stat& info, const std::string& name) {
+  RefuseStrangersEntry(folder, info, false, name, kStrangersFile);
+  RefuseStickyEntry(folder, info, name, kStickyFile);
+}
+
+void CheckNewcomerIn(const struct stat& folder, const struct stat& now, const std::string& name) {
+  RefuseStrangersEntry(folder, now, false, name, kStrangersNewcomer);
+  RefuseStickyEntry(folder, now, name, kStickyNewcomer);
 }
 
 }  // namespace fanjian::platform

@@ -44,4 +44,12 @@ void CheckReplaceable(const Path& target, int found, const std::string& name);
 // a file found there at the start would be, with words that say so.
 void CheckNewcomer(const Path& target, int found, const std::string& name);
 
+// The same two checks for a file of a folder held open, whose facts
+// (`folder`) were read once for all its files: `info` is the file's, checked
+// before anything is converted (the caller asks for write access itself, of
+// the file it holds); `now` is of a file other than the one checked that
+// holds the name right before the rename.
+void CheckReplaceableIn(const struct stat& folder, const struct stat& info, const std::string& name);
+void CheckNewcomerIn(const struct stat& folder, const struct stat& now, const std::string& name);
+
 }  // namespace fanjian::platform

@@ -1,14 +1,17 @@
 #include "platform/streams.h"
 
 #include "platform/posix/error_text.h"
+#include "platform/posix/folder_file.h"
+#include "platform/posix/new_file.h"
 #include "platform/posix/output_target.h"
+#include "platform/posix/temporaries.h"
 #include "platform/messages.h"
 #include "platform/system_text.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/random.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <time.h>
@@ -53,172 +56,16 @@ mode_t CurrentUmask() {
   return mask;
 }
 
-// The signals that end the program while it writes OUT: the temporary file
-// goes first. SIGHUP comes when the terminal closes.
-constexpr int kTerminatingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-
-// The named temporary output files, for the handler of the terminating
-// signals, which removes them and dies by the signal: one at a time, or
-// those of a batch (OutputBatch). A path's storage is its OutputFile's and
-// stays as it is while it is published here.
-std::atomic<const char*> g_temporaries[OutputBatch::kMostFiles + 1] = {};
-static_assert(std::atomic<const char*>::is_always_lock_free);
-
-void Publish(const char* path) {
-  for (std::atomic<const char*>& slot : g_temporaries) {
-    const char* empty = nullptr;
-    if (slot.compare_exchange_strong(empty, path)) return;
-  }
-  throw std::runtime_error("too many temporary files at once");
-}
-
-void Unpublish(const char* path) {
-  for (std::atomic<const char*>& slot : g_temporaries) {
-    const char* expected = path;
-    if (slot.compare_exchange_strong(expected, nullptr)) return;
-  }
-}
-
-void RemoveTemporaryAndDie(int signal) {
-  for (std::atomic<const char*>& slot : g_temporaries) {
-    if (const char* path = slot.load()) ::unlink(path);
-  }
-  ::raise(signal);  // the default action is back (SA_RESETHAND)
-}
-
-void HandleTerminatingSignals() {
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
-  // A file grown past `ulimit -f` fails its write with EFBIG, so that the
-  // usual cleanup runs, instead of killing the program.
-  ::signal(SIGXFSZ, SIG_IGN);
-  for (int signal : kTerminatingSignals) {
-    struct sigaction old {};
-    // A signal that the program was started with ignored stays ignored.
-    if (::sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
-    struct sigaction action {};
-    action.sa_handler = RemoveTemporaryAndDie;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND;
-    ::sigaction(signal, &action, nullptr);
-  }
-}
-
-// Holds the terminating signals back while the temporary file and its
-// published path change together.
-class TerminatingSignalsBlocked {
- public:
-  TerminatingSignalsBlocked() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int signal : kTerminatingSignals) sigaddset(&set, signal);
-    ::sigprocmask(SIG_BLOCK, &set, &old_);
-  }
-  TerminatingSignalsBlocked(const TerminatingSignalsBlocked&) = delete;
-  TerminatingSignalsBlocked& operator=(const TerminatingSignalsBlocked&) = delete;
-  ~TerminatingSignalsBlocked() { ::sigprocmask(SIG_SETMASK, &old_, nullptr); }
-
- private:
-  sigset_t old_;
-};
-
 bool IsStandardOutput(const struct stat& info) {
   struct stat output {};
   return ::fstat(STDOUT_FILENO, &output) == 0 && output.st_dev == info.st_dev && output.st_ino == info.st_ino;
 }
 
-// The names of a file's extended attributes (its access control list
-// among them, as system.posix_acl_access); empty where it has none or the
-// file system keeps none.
-std::vector<std::string> AttributeNames(const Path& file) {
-  std::string names;
-  for (;;) {
-    const ssize_t size = ::listxattr(file.c_str(), nullptr, 0);
-    if (size <= 0) return {};
-    names.resize(static_cast<std::size_t>(size));
-    const ssize_t got = ::listxattr(file.c_str(), names.data(), names.size());
-    if (got >= 0) {
-      names.resize(static_cast<std::size_t>(got));
-      break;
-    }
-    if (errno != ERANGE) return {};  // ERANGE: it grew meanwhile
-  }
-  std::vector<std::string> list;
-  for (std::size_t start = 0; start < names.size();) {
-    const std::size_t end = names.find('\0', start);
-    list.emplace_back(names, start, (end == std::string::npos ? names.size() : end) - start);
-    start = end == std::string::npos ? names.size() : end + 1;
-  }
-  return list;
-}
-
-// One extended attribute's value; false (errno set) when it cannot be read.
-bool AttributeValue(const Path& file, const std::string& attribute, std::string& value) {
-  for (;;) {
-    const ssize_t size = ::getxattr(file.c_str(), attribute.c_str(), nullptr, 0);
-    if (size < 0) return false;
-    value.resize(static_cast<std::size_t>(size));
-    const ssize_t got = ::getxattr(file.c_str(), attribute.c_str(), value.data(), value.size());
-    if (got >= 0) {
-      value.resize(static_cast<std::size_t>(got));
-      return true;
-    }
-    if (errno != ERANGE) return false;
-  }
-}
-
-// Gives the new file `fd` the extended attributes of the file it replaces:
-// its access control list and every other attribute the program may read.
-// File capabilities are left behind, as any write to the file drops them.
-// An attribute the new file cannot take is a warning; only the access
-// control list, without which others would gain or lose access, is an error.
-void CopyAttributes(const Path& from, int fd, const std::string& name, std::vector<std::string>& warnings) {
-  constexpr std::string_view kAccessList = "system.posix_acl_access";
-  for (const std::string& attribute : AttributeNames(from)) {
-    if (attribute == "security.capability") continue;
-    std::string value;
-    if (AttributeValue(from, attribute, value) &&
-        ::fsetxattr(fd, attribute.c_str(), value.data(), value.size(), 0) == 0) {
-      continue;
-    }
-    const int error = errno;
-    if (attribute == kAccessList) {
-      throw std::runtime_error(name + ": " + Format("cannot give the new file its access control list: {1}", {ErrorText(error)}));
-    }
-    warnings.push_back(name + ": " + Format("its extended attribute {1} is not kept: {2}", {attribute, ErrorText(error)}));
-  }
-}
-
-// A name for the temporary file that nothing has yet: random letters
-// after the pattern's dot.
-void FillRandomName(std::string& pattern) {
-  constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  unsigned char random[6] = {};
-  if (::getrandom(random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random)) {
-    timespec now {};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    unsigned long long seed = static_cast<unsigned long long>(now.tv_nsec) ^ (static_cast<unsigned long long>(::getpid()) << 32);
-    for (unsigned char& byte : random) byte = static_cast<unsigned char>((seed = seed * 6364136223846793005ULL + 1) >> 56);
-  }
-  for (std::size_t i = 0; i < sizeof random; ++i) {
-    pattern[pattern.size() - sizeof random + i] = kLetters[random[i] % kLetters.size()];
-  }
-}
-
-// "<name>.XXXXXX" for mkostemp, with the name cut (at a UTF-8 character's
-// start) so that the whole fits the folder's limit on names.
-std::string TemporaryPattern(const Path& folder, std::string name) {
-  constexpr std::string_view kSuffix = ".XXXXXX";
+// "<name>.XXXXXX" for mkostemp, with the name cut so that the whole fits
+// the folder's limit on names.
+std::string TemporaryPattern(const Path& folder, const std::string& name) {
   long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
-  if (limit <= 0) limit = 255;
-  const auto room = static_cast<std::size_t>(limit) > kSuffix.size() ? static_cast<std::size_t>(limit) - kSuffix.size() : 0;
-  if (name.size() > room) {
-    std::size_t cut = room;
-    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
-    name.resize(cut);
-  }
-  return name.append(kSuffix);
+  return TemporaryName(name, limit);
 }
 
 // OUT's folder cannot take the new file: the message speaks of OUT (`name`)
@@ -268,7 +115,7 @@ void Release(std::intptr_t& handle, bool owned, std::intptr_t& found, Path& temp
   if (!temporary.empty()) {
     TerminatingSignalsBlocked blocked;
     ::unlink(temporary.c_str());
-    Unpublish(temporary.c_str());
+    UnpublishPath(temporary.c_str());
     temporary.clear();
   }
 }
@@ -398,7 +245,7 @@ void OutputFile::OpenTemporary(const Path& target) {
       fd = ::mkostemp(pattern.data(), O_CLOEXEC);
       if (fd < 0) throw FolderError(name_, folder);
       temporary_ = pattern;
-      Publish(temporary_.c_str());
+      PublishPath(temporary_.c_str());
     }
     handle_ = fd;
   }
@@ -416,7 +263,7 @@ void OutputFile::OpenTemporary(const Path& target) {
       // Not permitted: the file is the program's user's.
     }
     const std::string file = PathToFound(found, target);
-    CopyAttributes(file, fd, name_, warnings_);
+    CopyAttributes(AttributeSource{file.c_str(), -1}, fd, name_, warnings_);
     if (file == target.native()) CheckStillThere(target, found, name_);
     mode = info.st_mode & 07777;
   }
@@ -481,7 +328,7 @@ Path OutputFile::Place() {
   TerminatingSignalsBlocked blocked;
   if (temporary_.empty()) {
     temporary_ = LinkTemporary(fd, folder, target_, name_);
-    Publish(temporary_.c_str());
+    PublishPath(temporary_.c_str());
   }
   handle_ = -1;
   if (::close(fd) != 0) throw SystemError(name_);
@@ -493,56 +340,165 @@ Path OutputFile::Place() {
     if (error == EPERM || error == EACCES) CheckNewcomer(target_, static_cast<int>(found_), name_);  // just now
     throw SystemError(name_, error);
   }
-  Unpublish(temporary_.c_str());
+  UnpublishPath(temporary_.c_str());
   temporary_.clear();
   return folder;
 }
 
+namespace {
+
+// Files of a batch may be held open as many as the program's limit allows
+// (raised to the system's, where the program may): each FolderFile holds
+// one descriptor, and as many again wait to be closed.
+std::size_t MostBatchFiles() {
+  constexpr rlim_t kWanted = 16384;
+  rlimit limit {};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return OutputBatch::kMostOutputFiles;
+  if (limit.rlim_cur < kWanted && limit.rlim_cur < limit.rlim_max) {
+    rlimit raised = limit;
+    raised.rlim_cur = std::min<rlim_t>(kWanted, limit.rlim_max);
+    if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+  }
+  const rlim_t room = limit.rlim_cur > 512 ? (limit.rlim_cur - 256) / 2 : 64;
+  return static_cast<std::size_t>(std::min<rlim_t>(room, 4096));
+}
+
+}  // namespace
+
+OutputBatch::OutputBatch() {
+  static const std::size_t most = MostBatchFiles();
+  most_files_ = most;
+}
+
+void OutputBatch::Add(std::unique_ptr<OutputFile> file) {
+  bytes_ += file->buffer_.size();
+  ++output_files_;
+  entries_.push_back({std::move(file), nullptr});
+}
+
+void OutputBatch::Add(std::unique_ptr<FolderFile> file) {
+  bytes_ += file->held_->written;
+  entries_.push_back({nullptr, std::move(file)});
+}
+
+bool OutputBatch::Full() const {
+  constexpr std::size_t kMostBytes = 16 << 20;
+  return entries_.size() >= most_files_ || output_files_ >= kMostOutputFiles || bytes_ >= kMostBytes;
+}
+
 std::vector<std::optional<std::string>> OutputBatch::Commit() {
-  std::vector<std::optional<std::string>> results(files_.size());
+  std::vector<std::optional<std::string>> results(entries_.size());
   const auto attempt = [&](std::size_t i, auto&& step) {
     if (results[i]) return;
     try {
-      step(*files_[i]);
+      step(entries_[i]);
     } catch (const std::exception& error) {
       results[i] = error.what();
     }
   };
-  // Everything written, then one syncfs for each file system the batch
-  // writes to; where a file system cannot, each of its files on its own.
+  // The files of a walked folder, by folder.
+  std::vector<std::vector<std::size_t>> by_folder;
+  {
+    std::vector<const HeldFolder*> folders;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      if (!entries_[i].in_folder) continue;
+      const HeldFolder* folder = entries_[i].in_folder->held_->folder.get();
+      const auto place = static_cast<std::size_t>(std::find(folders.begin(), folders.end(), folder) - folders.begin());
+      if (place == folders.size()) {
+        folders.push_back(folder);
+        by_folder.emplace_back();
+      }
+      by_folder[place].push_back(i);
+    }
+  }
+  // Everything written: the files of walked folders that wait are made,
+  // folders side by side.
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    attempt(i, [](Entry& entry) {
+      if (entry.output) entry.output->Flush();
+    });
+  }
+  RunByFolder(by_folder, [&](std::size_t i) {
+    attempt(i, [](Entry& entry) {
+      FolderFile::Held& held = *entry.in_folder->held_;
+      if (held.named) return;
+      std::vector<std::string> none;  // a file with attributes was made at once
+      held.Make(held.pending, entry.in_folder->name_, none);
+      std::string().swap(held.pending);
+    });
+  });
+  // Then one syncfs for each file system the batch writes to; where a file
+  // system cannot, each of its files on its own.
   std::vector<dev_t> synced, unsynced;
-  for (std::size_t i = 0; i < files_.size(); ++i) attempt(i, [](OutputFile& file) { file.Flush(); });
-  for (std::size_t i = 0; i < files_.size(); ++i) {
-    attempt(i, [&](OutputFile& file) {
-      if (file.target_.empty()) return;
-      const int fd = static_cast<int>(file.handle_);
-      struct stat info {};
-      if (::fstat(fd, &info) != 0) throw SystemError(file.name_);
-      const auto among = [&](const std::vector<dev_t>& devices) {
-        return std::find(devices.begin(), devices.end(), info.st_dev) != devices.end();
-      };
-      if (among(synced)) return;
-      if (!among(unsynced)) {
+  const auto among = [](const std::vector<dev_t>& devices, dev_t device) {
+    return std::find(devices.begin(), devices.end(), device) != devices.end();
+  };
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    attempt(i, [&](Entry& entry) {
+      int fd;
+      dev_t device;
+      if (entry.output) {
+        OutputFile& file = *entry.output;
+        if (file.target_.empty()) return;
+        fd = static_cast<int>(file.handle_);
+        struct stat info {};
+        if (::fstat(fd, &info) != 0) throw SystemError(file.name_);
+        device = info.st_dev;
+      } else {
+        fd = entry.in_folder->held_->folder->fd;
+        device = entry.in_folder->held_->folder->info.st_dev;
+      }
+      if (among(synced, device)) return;
+      if (!among(unsynced, device)) {
         if (::syncfs(fd) == 0) {
-          synced.push_back(info.st_dev);
+          synced.push_back(device);
           return;
         }
-        unsynced.push_back(info.st_dev);
+        unsynced.push_back(device);
       }
-      if (::fsync(fd) != 0) throw SystemError(file.name_);
+      if (entry.output) {
+        if (::fsync(fd) != 0) throw SystemError(entry.output->name_);
+      } else {
+        SyncTemporary(*entry.in_folder->held_, entry.in_folder->name_);
+      }
     });
   }
+  // Only now, with every content durable, the renames: those of walked
+  // folders side by side.
   std::vector<Path> folders;
-  for (std::size_t i = 0; i < files_.size(); ++i) {
-    attempt(i, [&](OutputFile& file) {
-      Path folder = file.Place();
-      if (!folder.empty() && std::find(folders.begin(), folders.end(), folder) == folders.end()) {
-        folders.push_back(std::move(folder));
-      }
+  std::vector<std::shared_ptr<HeldFolder>> held_folders;
+  std::vector<int> replaced;
+  {
+    TerminatingSignalsBlocked blocked;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      attempt(i, [&](Entry& entry) {
+        if (!entry.output) return;
+        Path folder = entry.output->Place();
+        if (!folder.empty() && std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+          folders.push_back(std::move(folder));
+        }
+      });
+    }
+    RunByFolder(by_folder, [&](std::size_t i) {
+      attempt(i, [](Entry& entry) { entry.in_folder->held_->Place(entry.in_folder->name_); });
     });
+    for (const std::vector<std::size_t>& group : by_folder) {
+      for (std::size_t i : group) {
+        if (results[i]) continue;
+        FolderFile::Held& held = *entries_[i].in_folder->held_;
+        if (held_folders.empty() || held_folders.back() != held.folder) held_folders.push_back(held.folder);
+        replaced.push_back(held.fd);
+        held.fd = -1;
+      }
+    }
   }
-  files_.clear();
+  CloseInBackground(replaced);
+  entries_.clear();
+  output_files_ = bytes_ = 0;
   for (const Path& folder : folders) SyncFolder(folder);
+  for (const std::shared_ptr<HeldFolder>& folder : held_folders) {
+    if (::fsync(folder->fd) != 0 && errno != EINVAL && errno != EROFS) throw SystemError(FullPathText(folder->path));
+  }
   return results;
 }
 

@@ -339,16 +339,41 @@ void OutputFile::Commit() {
 
 // Windows has no sync of a whole volume for a program without
 // administrator's rights: each file is committed on its own.
+// Windows replaces each file as OutputFile does: FolderFile gives nothing,
+// and every file goes that way.
+struct FolderFile::Held {};
+
+FolderFile::FolderFile(std::unique_ptr<Held> held, std::string name, std::string bytes)
+    : held_(std::move(held)), name_(std::move(name)), bytes_(std::move(bytes)) {}
+
+FolderFile::~FolderFile() = default;
+
+std::unique_ptr<FolderFile> FolderFile::Open(const Path&) { return nullptr; }
+
+void FolderFile::Write(std::string) { throw std::logic_error("FolderFile::Write without a file"); }
+
+OutputBatch::OutputBatch() : most_files_(kMostOutputFiles) {}
+
+void OutputBatch::Add(std::unique_ptr<OutputFile> file) {
+  ++output_files_;
+  entries_.push_back({std::move(file), nullptr});
+}
+
+void OutputBatch::Add(std::unique_ptr<FolderFile> file) { entries_.push_back({nullptr, std::move(file)}); }
+
+bool OutputBatch::Full() const { return entries_.size() >= most_files_; }
+
 std::vector<std::optional<std::string>> OutputBatch::Commit() {
-  std::vector<std::optional<std::string>> results(files_.size());
-  for (std::size_t i = 0; i < files_.size(); ++i) {
+  std::vector<std::optional<std::string>> results(entries_.size());
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
     try {
-      files_[i]->Commit();
+      if (entries_[i].output) entries_[i].output->Commit();
     } catch (const std::exception& error) {
       results[i] = error.what();
     }
   }
-  files_.clear();
+  entries_.clear();
+  output_files_ = bytes_ = 0;
   return results;
 }
 
