@@ -2,8 +2,9 @@
 
 #include "text/double_byte_decoder.h"
 #include "text/encoding_hint.h"
-#include "text/exact_encoder.h"
+#include "text/form_encoder.h"
 #include "text/table_encoding.h"
+#include "text/unicode.h"
 #include "text/utf8.h"
 #include "platform/messages.h"
 
@@ -32,19 +33,32 @@ const TextEncoding& Named(const char* name) {
 }
 
 // Where the last line of `text` begins: after its last CR or LF, or 0.
-std::size_t AfterLastLineBreak(std::u16string_view text) {
+std::size_t AfterLastLineBreak(std::string_view text) {
   constexpr std::size_t kBlock = 64;
   for (std::size_t end = text.size(); end > 0;) {
     const std::size_t begin = end > kBlock ? end - kBlock : 0;
     unsigned any = 0;
-    for (std::size_t i = begin; i < end; ++i) any |= static_cast<unsigned>(text[i] == u'\r') | static_cast<unsigned>(text[i] == u'\n');
+    for (std::size_t i = begin; i < end; ++i) any |= static_cast<unsigned>(text[i] == '\r') | static_cast<unsigned>(text[i] == '\n');
     if (any) {
-      while (text[end - 1] != u'\r' && text[end - 1] != u'\n') --end;
+      while (text[end - 1] != '\r' && text[end - 1] != '\n') --end;
       return end;
     }
     end = begin;
   }
   return 0;
+}
+
+// How many bytes a UTF-8 sequence has, from its first byte.
+std::size_t SequenceLength(unsigned char lead) { return lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4; }
+
+// Where a sequence cut at the end of valid UTF-8 begins, or its size.
+std::size_t WholePart(std::string_view utf8) {
+  for (std::size_t back = 1; back <= 3 && back <= utf8.size(); ++back) {
+    const auto byte = static_cast<unsigned char>(utf8[utf8.size() - back]);
+    if (byte < 0x80) break;
+    if (byte >= 0xC0) return SequenceLength(byte) > back ? utf8.size() - back : utf8.size();
+  }
+  return utf8.size();
 }
 
 }  // namespace
@@ -214,7 +228,7 @@ std::string DecodingSource::NotUtf8Message(std::size_t offset) {
 
 EncodingSink::EncodingSink(ByteSink& output, const TextEncoding& encoding) : output_(output), encoding_(encoding) {
   little_endian_ = encoding_.kind != Kind::kUtf16Be;
-  if (encoding_.kind == Kind::kLegacy) legacy_ = std::make_unique<ExactEncoder>(encoding_.legacy);
+  if (encoding_.kind == Kind::kLegacy) legacy_ = std::make_unique<FormEncoder>(encoding_.legacy);
 }
 
 EncodingSink::~EncodingSink() = default;
@@ -227,8 +241,8 @@ void EncodingSink::BeginInput(bool had_bom) {
   started_ = true;
   if (encoding_.kind == Kind::kUtf16 || (had_bom && encoding_.IsUnicode())) {
     bytes_.clear();
-    if (encoding_.kind == Kind::kUtf8) bytes_ = "\xEF\xBB\xBF";
-    else AppendUtf16(u"\uFEFF", little_endian_, bytes_);
+    if (encoding_.kind == Kind::kUtf8) bytes_ = kUtf8Bom;
+    else AppendUtf16(std::u16string_view(&kByteOrderMark, 1), little_endian_, bytes_);
     output_.Write(bytes_);
   }
 }
@@ -238,37 +252,44 @@ void EncodingSink::Write(std::string_view bytes) {
     output_.Write(bytes);
     return;
   }
-  wide_.clear();
-  if (high_ != 0) {
-    wide_.push_back(high_);
-    high_ = 0;
+  // The stream converter's: valid, but a character may be cut between two
+  // writes, and waits for the rest.
+  if (!cut_.empty()) {
+    const std::size_t missing = SequenceLength(static_cast<unsigned char>(cut_[0])) - cut_.size();
+    const std::size_t taken = std::min(missing, bytes.size());
+    cut_.append(bytes.substr(0, taken));
+    bytes.remove_prefix(taken);
+    if (taken < missing) return;
+    whole_ = std::move(cut_);
+    cut_.clear();
+    const std::size_t whole = WholePart(bytes);
+    whole_.append(bytes.substr(0, whole));
+    cut_.assign(bytes.substr(whole));
+    Encode(whole_);
+    return;
   }
-  utf8_.Feed(bytes, wide_);  // the stream converter's: valid
-  if (!wide_.empty() && wide_.back() >= 0xD800 && wide_.back() < 0xDC00) {
-    high_ = wide_.back();
-    wide_.pop_back();
-  }
-  Encode(wide_);
+  const std::size_t whole = WholePart(bytes);
+  cut_.assign(bytes.substr(whole));
+  Encode(bytes.substr(0, whole));
 }
 
-void EncodingSink::Encode(std::u16string_view text) {
+void EncodingSink::Encode(std::string_view utf8) {
   bytes_.clear();
   if (!legacy_) {
-    AppendUtf16(text, little_endian_, bytes_);
+    AppendUtf8AsUtf16(utf8, little_endian_, bytes_);
     output_.Write(bytes_);
     return;
   }
-  const std::size_t stop = legacy_->Feed(text, bytes_);
-  if (stop == ExactEncoder::kAllEncoded) {
-    Count(text);
+  const std::size_t stop = legacy_->Feed(utf8, bytes_);
+  if (stop == FormEncoder::kAllEncoded) {
+    Count(utf8);
     output_.Write(bytes_);
     return;
   }
-  Count(text.substr(0, stop));
-  const bool pair = text[stop] >= 0xD800 && text[stop] < 0xDC00 && stop + 1 < text.size();
-  const std::u16string_view character = text.substr(stop, pair ? 2 : 1);
-  const char32_t code = pair ? 0x10000 + ((character[0] - 0xD800) << 10) + (character[1] - 0xDC00) : character[0];
-  const std::string shown = Utf8Of(character);
+  Count(utf8.substr(0, stop));
+  int length;
+  const char32_t code = ReadValidUtf8(reinterpret_cast<const unsigned char*>(utf8.data() + stop), length);
+  const std::string shown(utf8.substr(stop, static_cast<std::size_t>(length)));
   char code_text[16];
   std::snprintf(code_text, sizeof code_text, "U+%04X", static_cast<unsigned>(code));
   throw EncodingError(platform::Format("cannot write {1} ({2}) in {3}: line {4}, column {5} of the output",
@@ -276,26 +297,26 @@ void EncodingSink::Encode(std::u16string_view text) {
                                         std::to_string(column_)}));
 }
 
-void EncodingSink::Count(std::u16string_view text) {
+void EncodingSink::Count(std::string_view utf8) {
   // CR, LF and CR LF each end a line; a column is a character. A CR ends
   // its line at once, and an LF right after it, in this piece or the next,
   // ends no other. In loops without branches where they run over every
   // character written.
-  if (text.empty()) return;
-  const char16_t* const units = text.data();
-  const std::size_t size = text.size();
-  std::size_t breaks = units[0] == u'\r' || (units[0] == u'\n' && !after_cr_);
+  if (utf8.empty()) return;
+  const char* const bytes = utf8.data();
+  const std::size_t size = utf8.size();
+  std::size_t breaks = bytes[0] == '\r' || (bytes[0] == '\n' && !after_cr_);
   for (std::size_t i = 1; i < size; ++i) {
-    breaks += (units[i] == u'\r') | ((units[i] == u'\n') & (units[i - 1] != u'\r'));
+    breaks += (bytes[i] == '\r') | ((bytes[i] == '\n') & (bytes[i - 1] != '\r'));
   }
-  const std::size_t line_start = AfterLastLineBreak(text);
+  const std::size_t line_start = AfterLastLineBreak(utf8);
   std::size_t characters = 0;
-  for (std::size_t i = line_start; i < size; ++i) characters += (units[i] & 0xFC00) != 0xDC00;  // no low surrogate
+  for (std::size_t i = line_start; i < size; ++i) characters += (static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80;  // no continuation byte
   // After an LF that ended no line (its CR came in the last piece) the
   // column is still 1.
   column_ = (breaks > 0 ? 1 : column_) + characters;
   line_ += breaks;
-  after_cr_ = units[size - 1] == u'\r';
+  after_cr_ = bytes[size - 1] == '\r';
 }
 
 void EncodingSink::Flush() { output_.Flush(); }

@@ -27,7 +27,7 @@ namespace fanjian {
 
 class DoubleByteDecoder;
 class DoubleByteTables;
-class ExactEncoder;
+class FormEncoder;
 
 // An input that is not valid in its encoding, or an output character that
 // the output's encoding cannot hold. The message says which and where:
@@ -90,7 +90,7 @@ class DecodingSource : public ByteSource {
   std::unique_ptr<Utf16Decoder> utf16_;
   DoubleByteTables* tables_;
   std::unique_ptr<DoubleByteTables> own_tables_;
-  std::unique_ptr<DoubleByteDecoder> double_byte_;  // Big5 and GBK
+  std::unique_ptr<DoubleByteDecoder> double_byte_;  // Big5, GBK and GB 18030
   std::unique_ptr<platform::LegacyDecoder> legacy_;   // the others
   Utf8Encoder utf8_;                                  // their UTF-16 as UTF-8
 };
@@ -111,18 +111,17 @@ class EncodingSink : public ByteSink {
   void Flush() override;
 
  private:
-  void Encode(std::u16string_view text);
-  void Count(std::u16string_view text);
+  void Encode(std::string_view utf8);
+  void Count(std::string_view utf8);
 
   ByteSink& output_;
   TextEncoding encoding_;
   bool little_endian_ = true;
   bool started_ = false;
-  Utf8Decoder utf8_;
-  std::u16string wide_;
+  std::string cut_;  // the start of a character that ended the last write
+  std::string whole_;
   std::string bytes_;
-  char16_t high_ = 0;  // a high surrogate whose low one comes next
-  std::unique_ptr<ExactEncoder> legacy_;
+  std::unique_ptr<FormEncoder> legacy_;
   std::size_t line_ = 1;    // of the output of the current input
   std::size_t column_ = 1;  // in characters
   bool after_cr_ = false;   // the last unit counted was a CR, which ended a line

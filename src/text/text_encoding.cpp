@@ -1,5 +1,6 @@
 #include "text/text_encoding.h"
 
+#include "text/unicode.h"
 #include "text/utf8.h"
 
 #include <algorithm>
@@ -51,6 +52,54 @@ std::optional<TextEncoding> EncodingNamed(std::string_view name) {
   return std::nullopt;
 }
 
+namespace {
+
+// The units of `data` from `pos` on, up to the first surrogate or the last
+// whole unit, as UTF-8 at `write`: the byte order a template argument and
+// everything in locals, so that the loop keeps them in registers.
+template <bool kLittle>
+std::size_t Utf16Run(const unsigned char* data, std::size_t pos, std::size_t size, char*& write) {
+  char* out = write;
+  constexpr bool kLittleHost = std::endian::native == std::endian::little;
+  constexpr std::uint64_t kNotAscii = kLittle == kLittleHost ? 0xFF80FF80FF80FF80ULL : 0x80FF80FF80FF80FFULL;
+  constexpr std::size_t kLowByte = kLittle ? 0 : 1;
+  while (pos + 1 < size) {
+    const char16_t unit = kLittle ? static_cast<char16_t>(data[pos + 1] << 8 | data[pos])
+                                  : static_cast<char16_t>(data[pos] << 8 | data[pos + 1]);
+    if (unit < 0x80) {
+      // Four ASCII units at a time: in a word of eight bytes, each unit's
+      // high byte is zero and its low byte below 0x80.
+      std::uint64_t word;
+      if (size - pos >= 8) {
+        std::memcpy(&word, data + pos, sizeof word);
+        if ((word & kNotAscii) == 0) {
+          for (std::size_t i = 0; i < 4; ++i) out[i] = static_cast<char>(data[pos + 2 * i + kLowByte]);
+          out += 4;
+          pos += 8;
+          continue;
+        }
+      }
+      *out++ = static_cast<char>(unit);
+    } else if (unit < 0x800) {
+      out[0] = static_cast<char>(0xC0 | unit >> 6);
+      out[1] = static_cast<char>(0x80 | (unit & 0x3F));
+      out += 2;
+    } else if (!IsSurrogate(unit)) {
+      out[0] = static_cast<char>(0xE0 | unit >> 12);
+      out[1] = static_cast<char>(0x80 | (unit >> 6 & 0x3F));
+      out[2] = static_cast<char>(0x80 | (unit & 0x3F));
+      out += 3;
+    } else {
+      break;
+    }
+    pos += 2;
+  }
+  write = out;
+  return pos;
+}
+
+}  // namespace
+
 bool Utf16Decoder::Feed(std::string_view bytes, std::string& out) {
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t size = bytes.size();
@@ -65,22 +114,20 @@ bool Utf16Decoder::Feed(std::string_view bytes, std::string& out) {
   // A unit at `offset` from the input's start: a surrogate waits for its
   // pair, and one without it is an error.
   auto take = [&](char16_t unit, std::size_t offset) {
-    const bool high = unit >= 0xD800 && unit < 0xDC00;
-    const bool low = unit >= 0xDC00 && unit < 0xE000;
     if (high_ != 0) {
-      if (!low) {
+      if (!IsLowSurrogate(unit)) {
         error_offset_ = offset - 2;
         return false;
       }
-      put(0x10000 + (static_cast<char32_t>(high_ - 0xD800) << 10) + (unit - 0xDC00));
+      put(CodePointOf(high_, unit));
       high_ = 0;
       return true;
     }
-    if (low) {
+    if (IsLowSurrogate(unit)) {
       error_offset_ = offset;
       return false;
     }
-    if (high) high_ = unit;
+    if (IsHighSurrogate(unit)) high_ = unit;
     else put(unit);
     return true;
   };
@@ -96,25 +143,13 @@ bool Utf16Decoder::Feed(std::string_view bytes, std::string& out) {
     pos = 1;
     if (!take(unit, consumed_ - 1)) return end(false);
   }
-  // Four ASCII units at a time: in a word of eight bytes, each unit's high
-  // byte is zero and its low byte below 0x80.
-  constexpr bool kLittleHost = std::endian::native == std::endian::little;
-  const std::uint64_t not_ascii = little_endian_ == kLittleHost ? 0xFF80FF80FF80FF80ULL : 0x80FF80FF80FF80FFULL;
-  const std::size_t low_byte = little_endian_ ? 0 : 1;
   while (pos + 1 < size) {
-    if (high_ == 0 && size - pos >= 8) {
-      std::uint64_t word;
-      std::memcpy(&word, data + pos, sizeof word);
-      if ((word & not_ascii) == 0) {
-        for (std::size_t i = 0; i < 4; ++i) write[i] = static_cast<char>(data[pos + 2 * i + low_byte]);
-        write += 4;
-        pos += 8;
-        continue;
-      }
+    if (high_ == 0) {
+      pos = little_endian_ ? Utf16Run<true>(data, pos, size, write) : Utf16Run<false>(data, pos, size, write);
+      if (pos + 1 >= size) break;
     }
-    const char16_t unit = unit_at(data[pos], data[pos + 1]);
-    if (high_ == 0 && (unit < 0xD800 || unit >= 0xE000)) put(unit);
-    else if (!take(unit, consumed_ + pos)) return end(false);
+    // A surrogate, or the unit after a high one.
+    if (!take(unit_at(data[pos], data[pos + 1]), consumed_ + pos)) return end(false);
     pos += 2;
   }
   if (pos < size) odd_byte_.assign(1, bytes[pos]);
@@ -143,6 +178,51 @@ void AppendUtf16(std::u16string_view text, bool little_endian, std::string& out)
     *write++ = little_endian ? low : high;
     *write++ = little_endian ? high : low;
   }
+}
+
+void AppendUtf8AsUtf16(std::string_view utf8, bool little_endian, std::string& out) {
+  const auto* read = reinterpret_cast<const unsigned char*>(utf8.data());
+  const auto* const end = read + utf8.size();
+  // At most two bytes for each byte.
+  const std::size_t had = out.size();
+  out.resize(had + 2 * utf8.size());
+  char* write = out.data() + had;
+  const int high = little_endian ? 1 : 0, low = 1 - high;
+  auto put = [&](char32_t unit) {
+    write[high] = static_cast<char>(unit >> 8);
+    write[low] = static_cast<char>(unit & 0xFF);
+    write += 2;
+  };
+  while (read < end) {
+    if (*read < 0x80) {
+      // Eight ASCII bytes at a time.
+      std::uint64_t word;
+      if (end - read >= 8) {
+        std::memcpy(&word, read, sizeof word);
+        if ((word & 0x8080808080808080ULL) == 0) {
+          for (int i = 0; i < 8; ++i) {
+            write[2 * i + low] = static_cast<char>(read[i]);
+            write[2 * i + high] = 0;
+          }
+          write += 16;
+          read += 8;
+          continue;
+        }
+      }
+      put(*read++);
+      continue;
+    }
+    int length;
+    const char32_t code_point = ReadValidUtf8(read, length);
+    read += length;
+    if (code_point < kFirstSupplementary) {
+      put(code_point);
+    } else {
+      put(HighSurrogateOf(code_point));
+      put(LowSurrogateOf(code_point));
+    }
+  }
+  out.resize(static_cast<std::size_t>(write - out.data()));
 }
 
 }  // namespace fanjian

@@ -59,5 +59,8 @@ class Utf16Decoder {
 
 // Appends `text` as UTF-16 bytes in the given byte order.
 void AppendUtf16(std::u16string_view text, bool little_endian, std::string& out);
+// Appends `utf8`, valid and of whole characters, as UTF-16 bytes in the
+// given byte order.
+void AppendUtf8AsUtf16(std::string_view utf8, bool little_endian, std::string& out);
 
 }  // namespace fanjian
