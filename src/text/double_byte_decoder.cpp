@@ -1,5 +1,6 @@
 #include "text/double_byte_decoder.h"
 
+#include "text/ascii_runs.h"
 #include "text/unicode.h"
 
 #include <cstring>
@@ -39,6 +40,8 @@ const std::array<DoubleByteTable::Form, 256> DoubleByteTable::kUnaskedRow = [] {
   return row;
 }();
 
+const std::array<DoubleByteTable::Form, 256> DoubleByteTable::kNoRow{};
+
 DoubleByteTable::DoubleByteTable(platform::LegacyEncoding encoding)
     : encoding_(encoding), codec_(platform::OpenLegacyDecoder(encoding)) {
   rows_.fill(kUnaskedRow.data());
@@ -52,6 +55,9 @@ DoubleByteTable::DoubleByteTable(platform::LegacyEncoding encoding)
   }
   for (int byte = 0; byte < 0x80; ++byte) {
     ascii_as_is_ = ascii_as_is_ && singles_[byte].length == 1 && singles_[byte].bytes[0] == static_cast<char>(byte);
+  }
+  for (int byte = 0; byte < 256; ++byte) {
+    if (singles_[byte].length != kLead) rows_[byte] = kNoRow.data();
   }
 }
 
@@ -176,33 +182,30 @@ DoubleByteTable& DoubleByteTables::For(platform::LegacyEncoding encoding) {
   return *tables_.emplace_back(std::make_unique<DoubleByteTable>(encoding));
 }
 
-int DoubleByteDecoder::DecodeOne(const unsigned char* bytes, std::size_t size, char*& write) {
+DoubleByteDecoder::Decoded DoubleByteDecoder::DecodeOne(const unsigned char* bytes, std::size_t size, char* write) {
   using Form = DoubleByteTable::Form;
-  auto put = [&](const Form& form) {
+  auto put = [&](const Form& form, int length) {
     std::memcpy(write, &form, sizeof form);
-    write += form.length;
+    return Decoded{length, form.length};
   };
   const Form& single = table_.Single(bytes[0]);
   if (single.length != DoubleByteTable::kLead) {
-    if (single.length == 0) return -1;
-    put(single);
-    return 1;
+    if (single.length == 0) return {-1, 0};
+    return put(single, 1);
   }
-  if (size < 2) return 0;
+  if (size < 2) return {0, 0};
   const Form& pair = table_.Row(bytes[0])[bytes[1]];
   if (pair.length != DoubleByteTable::kFour) {
-    if (pair.length == 0) return -1;
-    put(pair);
-    return 2;
+    if (pair.length == 0) return {-1, 0};
+    return put(pair, 2);
   }
   if (size < 4) {
     // Cut, unless what there is already shows that it is none.
-    return size == 3 && !(bytes[2] >= 0x81 && bytes[2] <= 0xFE) ? -1 : 0;
+    return {size == 3 && !(bytes[2] >= 0x81 && bytes[2] <= 0xFE) ? -1 : 0, 0};
   }
   const char32_t character = table_.Four(bytes);
-  if (character == 0) return -1;
-  write = WriteUtf8(character, write);
-  return 4;
+  if (character == 0) return {-1, 0};
+  return {4, static_cast<int>(WriteUtf8(character, write) - write)};
 }
 
 bool DoubleByteDecoder::Feed(std::string_view bytes, std::string& out) {
@@ -230,7 +233,9 @@ bool DoubleByteDecoder::Feed(std::string_view bytes, std::string& out) {
     const std::size_t taken = std::min<std::size_t>(4 - kept, size);
     std::memcpy(joined, cut_.data(), kept);
     std::memcpy(joined + kept, data, taken);
-    const int length = DecodeOne(joined, kept + taken, write);
+    const Decoded decoded = DecodeOne(joined, kept + taken, write);
+    const int length = decoded.length;
+    write += decoded.written;
     if (length == 0) {
       cut_.append(bytes);
       consumed_ += size;
@@ -248,34 +253,27 @@ bool DoubleByteDecoder::Feed(std::string_view bytes, std::string& out) {
     pos = static_cast<std::size_t>(length) - kept;
   }
   const bool ascii_as_is = table_.AsciiAsIs();
+  const Form* const* const rows = table_.Rows();
   while (pos < size) {
-    const unsigned char first = data[pos];
-    if (first < 0x80 && ascii_as_is) {
-      // Eight ASCII bytes at a time, where they are themselves.
-      std::uint64_t word;
-      if (size - pos >= sizeof word) {
-        std::memcpy(&word, data + pos, sizeof word);
-        if ((word & 0x8080808080808080ULL) == 0) {
-          std::memcpy(write, &word, sizeof word);
-          write += sizeof word;
-          pos += sizeof word;
-          continue;
-        }
-      }
-      *write++ = static_cast<char>(first);
-      ++pos;
+    // Where ASCII bytes are themselves: their runs copied a block at a
+    // time, and pairs whose rows are known without a call.
+    if (ascii_as_is && data[pos] < 0x80) {
+      const std::size_t ascii = CopyLeadingAscii(data + pos, size - pos, write);
+      write += ascii;
+      pos += ascii;
       continue;
     }
-    // A pair whose row is known, without a call.
-    if (pos + 1 < size && table_.Single(first).length == DoubleByteTable::kLead) {
-      const Form& pair = table_.Known(first)[data[pos + 1]];
+    if (ascii_as_is && pos + 1 < size) {
+      const Form& pair = rows[data[pos]][data[pos + 1]];
       if (pair.length - 1u < 3u) {
         put(pair);
         pos += 2;
         continue;
       }
     }
-    const int length = DecodeOne(data + pos, size - pos, write);
+    const Decoded decoded = DecodeOne(data + pos, size - pos, write);
+    const int length = decoded.length;
+    write += decoded.written;
     if (length > 0) {
       pos += static_cast<std::size_t>(length);
     } else if (length == 0) {

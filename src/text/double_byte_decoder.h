@@ -45,9 +45,10 @@ class DoubleByteTable {
   // Each byte below 0x80 is its own character.
   bool AsciiAsIs() const { return ascii_as_is_; }
   const Form& Single(unsigned char byte) const { return singles_[byte]; }
-  // The forms of the pairs that `lead` begins, by their second byte; every
-  // one kUnasked until Row asks the codec.
-  const Form* Known(unsigned char lead) const { return rows_[lead]; }
+  // The forms of the pairs that each byte begins, by their second byte: a
+  // lead byte's row is all kUnasked until Row asks the codec, any other
+  // byte's all 0.
+  const Form* const* Rows() const { return rows_.data(); }
   const Form* Row(unsigned char lead) { return rows_[lead] != kUnaskedRow.data() ? rows_[lead] : AskRow(lead); }
   // The character of a four-byte sequence whose first two bytes the row
   // gave as kFour, or 0 where the codec is to decide.
@@ -73,6 +74,7 @@ class DoubleByteTable {
   platform::LegacyEncoding encoding_;
   std::unique_ptr<platform::LegacyDecoder> codec_;
   std::array<Form, 256> singles_;
+  static const std::array<Form, 256> kNoRow;
   std::array<const Form*, 256> rows_;
   std::array<std::unique_ptr<Form[]>, 256> asked_rows_;
   // GB 18030's four-byte sequences, by (first - 0x81) * 10 + second - 0x30.
@@ -105,9 +107,14 @@ class DoubleByteDecoder {
   std::size_t ErrorOffset() const { return error_offset_; }
 
  private:
-  // Decodes the character at `bytes` (`size` of them there) to `write`: its
-  // length, 0 when it is cut at the end, -1 where the codec is to decide.
-  int DecodeOne(const unsigned char* bytes, std::size_t size, char*& write);
+  // Decodes the character at `bytes` (`size` of them there) to `write`:
+  // its length (0 when it is cut at the end, -1 where the codec is to
+  // decide) and the number of bytes written.
+  struct Decoded {
+    int length;
+    int written;
+  };
+  Decoded DecodeOne(const unsigned char* bytes, std::size_t size, char* write);
   bool ToCodec(std::string_view bytes, std::size_t offset, std::string& out);
   bool FeedCodec(std::string_view bytes, std::string& out);
 

@@ -305,10 +305,15 @@ void EncodingSink::Count(std::string_view utf8) {
   if (utf8.empty()) return;
   const char* const bytes = utf8.data();
   const std::size_t size = utf8.size();
-  std::size_t breaks = bytes[0] == '\r' || (bytes[0] == '\n' && !after_cr_);
-  for (std::size_t i = 1; i < size; ++i) {
-    breaks += (bytes[i] == '\r') | ((bytes[i] == '\n') & (bytes[i - 1] != '\r'));
+  // Every CR and LF, less the LFs right after a CR (looked for only where
+  // there are both).
+  const auto crs = static_cast<std::size_t>(std::count(bytes, bytes + size, '\r'));
+  const auto lfs = static_cast<std::size_t>(std::count(bytes, bytes + size, '\n'));
+  std::size_t lfs_after_cr = after_cr_ && bytes[0] == '\n';
+  if (crs > 0 && lfs > 0) {
+    for (std::size_t i = 1; i < size; ++i) lfs_after_cr += (bytes[i] == '\n') & (bytes[i - 1] == '\r');
   }
+  const std::size_t breaks = crs + lfs - lfs_after_cr;
   const std::size_t line_start = AfterLastLineBreak(utf8);
   std::size_t characters = 0;
   for (std::size_t i = line_start; i < size; ++i) characters += (static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80;  // no continuation byte

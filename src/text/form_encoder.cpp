@@ -1,5 +1,6 @@
 #include "text/form_encoder.h"
 
+#include "text/ascii_runs.h"
 #include "text/unicode.h"
 #include "text/utf8.h"
 
@@ -122,18 +123,20 @@ std::size_t FormEncoder::Feed(std::string_view utf8, std::string& out) {
 
   for (const unsigned char* read = begin; read < end;) {
     if (*read < 0x80 && ascii_as_is) {
-      std::uint64_t word;
-      if (end - read >= 8) {
-        std::memcpy(&word, read, sizeof word);
-        if ((word & 0x8080808080808080ULL) == 0) {
-          std::memcpy(write, &word, sizeof word);
-          write += sizeof word;
-          read += sizeof word;
-          continue;
-        }
-      }
-      *write++ = static_cast<char>(*read++);
+      const std::size_t ascii = CopyLeadingAscii(read, static_cast<std::size_t>(end - read), write);
+      write += ascii;
+      read += ascii;
       continue;
+    }
+    if ((*read & 0xF0) == 0xE0) {  // three bytes, as Chinese has them
+      const char32_t code_point = static_cast<char32_t>((read[0] & 0x0F) << 12 | (read[1] & 0x3F) << 6 | (read[2] & 0x3F));
+      const Form& form = blocks[code_point >> 8][code_point & 0xFF];
+      if (form.length - 1u < sizeof form.bytes) {
+        std::memcpy(write, form.bytes, sizeof form.bytes);
+        write += form.length;
+        read += 3;
+        continue;
+      }
     }
     int length;
     const char32_t code_point = ReadValidUtf8(read, length);

@@ -67,17 +67,20 @@ std::size_t Utf16Run(const unsigned char* data, std::size_t pos, std::size_t siz
     const char16_t unit = kLittle ? static_cast<char16_t>(data[pos + 1] << 8 | data[pos])
                                   : static_cast<char16_t>(data[pos] << 8 | data[pos + 1]);
     if (unit < 0x80) {
-      // Four ASCII units at a time: in a word of eight bytes, each unit's
-      // high byte is zero and its low byte below 0x80.
+      // ASCII units four at a time: in a word of eight bytes, each unit's
+      // high byte is zero and its low byte below 0x80. The whole word is
+      // written, and as much of it kept as is ASCII.
       std::uint64_t word;
       if (size - pos >= 8) {
         std::memcpy(&word, data + pos, sizeof word);
-        if ((word & kNotAscii) == 0) {
-          for (std::size_t i = 0; i < 4; ++i) out[i] = static_cast<char>(data[pos + 2 * i + kLowByte]);
-          out += 4;
-          pos += 8;
-          continue;
-        }
+        for (std::size_t i = 0; i < 4; ++i) out[i] = static_cast<char>(data[pos + 2 * i + kLowByte]);
+        const std::uint64_t high = word & kNotAscii;
+        const std::size_t units =
+            high == 0 ? 4
+                      : static_cast<std::size_t>(kLittleHost ? std::countr_zero(high) : std::countl_zero(high)) / 16;
+        out += units;
+        pos += 2 * units;
+        continue;
       }
       *out++ = static_cast<char>(unit);
     } else if (unit < 0x800) {
@@ -180,36 +183,42 @@ void AppendUtf16(std::u16string_view text, bool little_endian, std::string& out)
   }
 }
 
-void AppendUtf8AsUtf16(std::string_view utf8, bool little_endian, std::string& out) {
-  const auto* read = reinterpret_cast<const unsigned char*>(utf8.data());
-  const auto* const end = read + utf8.size();
-  // At most two bytes for each byte.
-  const std::size_t had = out.size();
-  out.resize(had + 2 * utf8.size());
-  char* write = out.data() + had;
-  const int high = little_endian ? 1 : 0, low = 1 - high;
+namespace {
+
+template <bool kLittle>
+char* Utf8AsUtf16(const unsigned char* read, const unsigned char* const end, char* write) {
+  constexpr int kHigh = kLittle ? 1 : 0, kLow = 1 - kHigh;
   auto put = [&](char32_t unit) {
-    write[high] = static_cast<char>(unit >> 8);
-    write[low] = static_cast<char>(unit & 0xFF);
+    write[kHigh] = static_cast<char>(unit >> 8);
+    write[kLow] = static_cast<char>(unit & 0xFF);
     write += 2;
   };
   while (read < end) {
     if (*read < 0x80) {
-      // Eight ASCII bytes at a time.
-      std::uint64_t word;
+      // Eight bytes at a time: all written, and as many kept as are ASCII.
       if (end - read >= 8) {
+        std::uint64_t word;
         std::memcpy(&word, read, sizeof word);
-        if ((word & 0x8080808080808080ULL) == 0) {
-          for (int i = 0; i < 8; ++i) {
-            write[2 * i + low] = static_cast<char>(read[i]);
-            write[2 * i + high] = 0;
-          }
-          write += 16;
-          read += 8;
-          continue;
+        char units[16];
+        for (int i = 0; i < 8; ++i) {
+          units[2 * i + kLow] = static_cast<char>(read[i]);
+          units[2 * i + kHigh] = 0;
         }
+        std::memcpy(write, units, sizeof units);
+        const std::uint64_t high = word & 0x8080808080808080ULL;
+        const int ascii = high == 0 ? 8
+                                    : (std::endian::native == std::endian::little ? std::countr_zero(high)
+                                                                                   : std::countl_zero(high)) / 8;
+        write += 2 * ascii;
+        read += ascii;
+        continue;
       }
       put(*read++);
+      continue;
+    }
+    if ((*read & 0xF0) == 0xE0) {  // three bytes, as Chinese has them
+      put(static_cast<char32_t>((read[0] & 0x0F) << 12 | (read[1] & 0x3F) << 6 | (read[2] & 0x3F)));
+      read += 3;
       continue;
     }
     int length;
@@ -222,7 +231,20 @@ void AppendUtf8AsUtf16(std::string_view utf8, bool little_endian, std::string& o
       put(LowSurrogateOf(code_point));
     }
   }
-  out.resize(static_cast<std::size_t>(write - out.data()));
+  return write;
+}
+
+}  // namespace
+
+void AppendUtf8AsUtf16(std::string_view utf8, bool little_endian, std::string& out) {
+  const auto* read = reinterpret_cast<const unsigned char*>(utf8.data());
+  // At most two bytes for each byte, and the last block of eight.
+  const std::size_t had = out.size();
+  out.resize(had + 2 * utf8.size() + 16);
+  char* const write = out.data() + had;
+  char* const end = little_endian ? Utf8AsUtf16<true>(read, read + utf8.size(), write)
+                                  : Utf8AsUtf16<false>(read, read + utf8.size(), write);
+  out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 }  // namespace fanjian
