@@ -258,7 +258,7 @@ bool DoubleByteDecoder::Feed(std::string_view bytes, std::string& out) {
     // Where ASCII bytes are themselves: their runs copied a block at a
     // time, and pairs whose rows are known without a call.
     if (ascii_as_is && data[pos] < 0x80) {
-      const std::size_t ascii = CopyLeadingAscii(data + pos, size - pos, write);
+      const std::size_t ascii = CopyShortAsciiRun(data + pos, size - pos, write);
       write += ascii;
       pos += ascii;
       continue;

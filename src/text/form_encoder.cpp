@@ -123,7 +123,7 @@ std::size_t FormEncoder::Feed(std::string_view utf8, std::string& out) {
 
   for (const unsigned char* read = begin; read < end;) {
     if (*read < 0x80 && ascii_as_is) {
-      const std::size_t ascii = CopyLeadingAscii(read, static_cast<std::size_t>(end - read), write);
+      const std::size_t ascii = CopyShortAsciiRun(read, static_cast<std::size_t>(end - read), write);
       write += ascii;
       read += ascii;
       continue;
