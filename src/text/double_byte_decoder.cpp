@@ -1,6 +1,7 @@
 #include "text/double_byte_decoder.h"
 
 #include "text/ascii_runs.h"
+#include "text/span_text.h"
 #include "text/unicode.h"
 
 #include <cstring>
@@ -208,7 +209,8 @@ DoubleByteDecoder::Decoded DoubleByteDecoder::DecodeOne(const unsigned char* byt
   return {4, static_cast<int>(WriteUtf8(character, write) - write)};
 }
 
-bool DoubleByteDecoder::Feed(std::string_view bytes, std::string& out) {
+template <class Text>
+bool DoubleByteDecoder::Feed(std::string_view bytes, Text& out) {
   if (codec_) return FeedCodec(bytes, out);
   if (bytes.empty()) return true;
   using Form = DoubleByteTable::Form;
@@ -306,20 +308,27 @@ bool DoubleByteDecoder::Finish(std::string& out) {
   return true;
 }
 
-bool DoubleByteDecoder::ToCodec(std::string_view bytes, std::size_t offset, std::string& out) {
+template <class Text>
+bool DoubleByteDecoder::ToCodec(std::string_view bytes, std::size_t offset, Text& out) {
   codec_ = platform::OpenLegacyDecoder(table_.Encoding());
   codec_start_ = offset;
   return FeedCodec(bytes, out);
 }
 
-bool DoubleByteDecoder::FeedCodec(std::string_view bytes, std::string& out) {
+template <class Text>
+bool DoubleByteDecoder::FeedCodec(std::string_view bytes, Text& out) {
   wide_.clear();
   if (!codec_->Feed(bytes, wide_)) {
     error_offset_ = codec_start_ + codec_->ErrorOffset();
     return false;
   }
-  utf8_.Feed(wide_, out);
+  codec_text_.clear();
+  utf8_.Feed(wide_, codec_text_);
+  out.append(codec_text_);
   return true;
 }
+
+template bool DoubleByteDecoder::Feed(std::string_view, std::string&);
+template bool DoubleByteDecoder::Feed(std::string_view, SpanText&);
 
 }  // namespace fanjian

@@ -101,7 +101,10 @@ class DoubleByteDecoder {
   // at the end waits for the next call. False at the first byte that begins
   // no character, whose offset from the input's start is then
   // ErrorOffset().
-  bool Feed(std::string_view bytes, std::string& out);
+  // `Text` is std::string or SpanText (span_text.h), which takes at least
+  // three bytes for each byte, and 16 more.
+  template <class Text>
+  bool Feed(std::string_view bytes, Text& out);
   // False when the input ended inside a character.
   bool Finish(std::string& out);
   std::size_t ErrorOffset() const { return error_offset_; }
@@ -115,8 +118,10 @@ class DoubleByteDecoder {
     int written;
   };
   Decoded DecodeOne(const unsigned char* bytes, std::size_t size, char* write);
-  bool ToCodec(std::string_view bytes, std::size_t offset, std::string& out);
-  bool FeedCodec(std::string_view bytes, std::string& out);
+  template <class Text>
+  bool ToCodec(std::string_view bytes, std::size_t offset, Text& out);
+  template <class Text>
+  bool FeedCodec(std::string_view bytes, Text& out);
 
   DoubleByteTable& table_;
   std::string cut_;  // the start of a character that ended the last piece
@@ -126,6 +131,7 @@ class DoubleByteDecoder {
   std::size_t codec_start_ = 0;
   std::size_t error_offset_ = 0;
   std::u16string wide_;
+  std::string codec_text_;
   Utf8Encoder utf8_;
 };
 

@@ -3,6 +3,7 @@
 #include "text/double_byte_decoder.h"
 #include "text/encoding_hint.h"
 #include "text/form_encoder.h"
+#include "text/span_text.h"
 #include "text/table_encoding.h"
 #include "text/unicode.h"
 #include "text/utf8.h"
@@ -19,6 +20,10 @@ using Kind = TextEncoding::Kind;
 
 // How much of an input's start the hint looks at: a read's worth.
 constexpr std::size_t kStartBytes = kReadBytes;
+
+// The least room in a buffer that its reader's characters are decoded into
+// straight.
+constexpr std::size_t kDirectRoom = 64;
 
 // True while `head` could still grow into a byte order mark.
 bool MayBecomeBom(std::string_view head) {
@@ -137,12 +142,39 @@ std::size_t DecodingSource::Read(std::span<char> buffer) {
     if (start_is_all_) KeepStart(std::string_view(buffer.data(), got));
     return got;
   }
+  // Straight into the buffer, where it has room: each piece of the input
+  // no longer than the most its room holds of its characters.
+  if ((double_byte_ || utf16_) && given_ == out_.size() && head_.empty() && buffer.size() >= kDirectRoom) {
+    for (;;) {
+      if (raw_given_ == raw_size_) {
+        if (ended_) break;  // below, which finishes
+        raw_size_ = input_.Read(raw_);
+        raw_given_ = 0;
+        if (raw_size_ == 0) {
+          ended_ = true;
+          break;
+        }
+      }
+      const std::size_t count = std::min(raw_size_ - raw_given_, (buffer.size() - 16) / 3);
+      const std::string_view bytes(raw_.data() + raw_given_, count);
+      raw_given_ += count;
+      SpanText text(buffer);
+      if (utf16_ ? !utf16_->Feed(bytes, text) : !double_byte_->Feed(bytes, text)) {
+        ThrowInvalid(utf16_ ? utf16_->ErrorOffset() : double_byte_->ErrorOffset());
+      }
+      if (text.size() > 0) return text.size();
+    }
+  }
   while (given_ == out_.size()) {
     out_.clear();
     given_ = 0;
     if (!head_.empty()) {
       Decode(head_);
       head_ = std::string();
+    } else if (raw_given_ < raw_size_) {
+      const std::string_view rest(raw_.data() + raw_given_, raw_size_ - raw_given_);
+      raw_given_ = raw_size_;
+      Decode(rest);
     } else if (finished_) {
       return 0;
     } else {
@@ -164,7 +196,7 @@ std::size_t DecodingSource::Read(std::span<char> buffer) {
 
 bool DecodingSource::Ready() {
   if (!started_) return input_.Ready();
-  return given_ < out_.size() || !head_.empty() || ended_ || input_.Ready();
+  return given_ < out_.size() || !head_.empty() || raw_given_ < raw_size_ || ended_ || input_.Ready();
 }
 
 bool DecodingSource::Decode(std::string_view bytes) {

@@ -83,7 +83,9 @@ class DecodingSource : public ByteSource {
   std::string start_;          // the input's first bytes, for the hint
   bool start_is_all_ = true;   // no byte read was left out of it
   std::string head_;           // bytes read while starting, not yet given
-  std::vector<char> raw_;      // a piece of the input
+  std::vector<char> raw_;      // a piece of the input, given up to `raw_given_`
+  std::size_t raw_size_ = 0;
+  std::size_t raw_given_ = 0;
   std::u16string wide_;        // a piece decoded
   std::string out_;            // a piece as UTF-8, given from `given_` on
   std::size_t given_ = 0;

@@ -1,5 +1,6 @@
 #include "text/text_encoding.h"
 
+#include "text/span_text.h"
 #include "text/unicode.h"
 #include "text/utf8.h"
 
@@ -103,7 +104,8 @@ std::size_t Utf16Run(const unsigned char* data, std::size_t pos, std::size_t siz
 
 }  // namespace
 
-bool Utf16Decoder::Feed(std::string_view bytes, std::string& out) {
+template <class Text>
+bool Utf16Decoder::Feed(std::string_view bytes, Text& out) {
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t size = bytes.size();
   // At most three bytes for each unit, and one more unit from a kept byte.
@@ -159,6 +161,9 @@ bool Utf16Decoder::Feed(std::string_view bytes, std::string& out) {
   consumed_ += size;
   return end(true);
 }
+
+template bool Utf16Decoder::Feed(std::string_view, std::string&);
+template bool Utf16Decoder::Feed(std::string_view, SpanText&);
 
 bool Utf16Decoder::Finish() {
   if (high_ != 0) {

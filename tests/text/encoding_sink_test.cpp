@@ -66,6 +66,12 @@ TEST(EncodingSink, TakesUtf8CutAnywhereAndPlacesWhatItCannotWrite) {
   std::mt19937 random(5);
   for (const char* encoding : {"UTF-16LE", "UTF-16BE", "GB18030", "GBK", "BIG5"}) {
     SCOPED_TRACE(encoding);
+    try {
+      Collect output;
+      EncodingSink probe(output, *EncodingNamed(encoding));
+    } catch (const std::runtime_error&) {
+      continue;  // the host has no such codec (Wine has no GB 18030)
+    }
     for (int round = 0; round < 300; ++round) {
       std::string text;
       std::size_t line = 1, column = 1;
