@@ -10,6 +10,7 @@
 #include "platform/messages.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -338,9 +339,19 @@ void EncodingSink::Count(std::string_view utf8) {
   const char* const bytes = utf8.data();
   const std::size_t size = utf8.size();
   // Every CR and LF, less the LFs right after a CR (looked for only where
-  // there are both).
-  const auto crs = static_cast<std::size_t>(std::count(bytes, bytes + size, '\r'));
-  const auto lfs = static_cast<std::size_t>(std::count(bytes, bytes + size, '\n'));
+  // there are both); counted in blocks of 32-bit counts, which the compiler
+  // turns into a few vector instructions.
+  std::size_t crs = 0, lfs = 0;
+  for (std::size_t start = 0; start < size; start += 4096) {
+    const std::size_t end = std::min(size, start + 4096);
+    std::uint32_t block_crs = 0, block_lfs = 0;
+    for (std::size_t i = start; i < end; ++i) {
+      block_crs += bytes[i] == '\r';
+      block_lfs += bytes[i] == '\n';
+    }
+    crs += block_crs;
+    lfs += block_lfs;
+  }
   std::size_t lfs_after_cr = after_cr_ && bytes[0] == '\n';
   if (crs > 0 && lfs > 0) {
     for (std::size_t i = 1; i < size; ++i) lfs_after_cr += (bytes[i] == '\n') & (bytes[i - 1] == '\r');
@@ -348,7 +359,9 @@ void EncodingSink::Count(std::string_view utf8) {
   const std::size_t breaks = crs + lfs - lfs_after_cr;
   const std::size_t line_start = AfterLastLineBreak(utf8);
   std::size_t characters = 0;
-  for (std::size_t i = line_start; i < size; ++i) characters += (static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80;  // no continuation byte
+  for (std::size_t i = line_start; i < size; ++i) {
+    characters += (static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80;  // no continuation byte
+  }
   // After an LF that ended no line (its CR came in the last piece) the
   // column is still 1.
   column_ = (breaks > 0 ? 1 : column_) + characters;
