@@ -1,9 +1,9 @@
-// Big5, GBK and GB 18030 through the table decoder, and UTF-16 through its
-// own, in pieces that follow from the input: against the host's codec on
-// its own, the same UTF-8 or the same error at the same byte; UTF-16 against
-// its units decoded one by one. The first byte picks the encoding (its low
-// two bits: Big5, GBK, GB 18030, UTF-16LE or BE by its third bit) and the
-// pieces (the rest of it).
+// Big5, GBK, GB 18030 and Big5-HKSCS through the table decoder, and UTF-16
+// through its own, in pieces that follow from the input: against the host's
+// codec on its own, the same UTF-8 or the same error at the same byte;
+// UTF-16 against its units decoded one by one. The first byte picks the
+// encoding (modulo 6: Big5, GBK, GB 18030, UTF-16LE, UTF-16BE, Big5-HKSCS)
+// and the pieces (the rest of it).
 #include "text/double_byte_decoder.h"
 #include "text/text_encoding.h"
 #include "text/unicode.h"
@@ -59,8 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return whole;
   };
 
-  if ((data[0] & 3) == 3) {
-    const bool little = data[0] & 4;
+  const int which = data[0] % 6;
+  if (which == 3 || which == 4) {
+    const bool little = which == 3;
     std::string expected;
     std::size_t expected_error = 0;
     const bool expected_whole = PlainUtf16(bytes, little, expected, expected_error);
@@ -73,9 +74,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
 
-  const platform::LegacyEncoding encodings[] = {platform::LegacyEncoding::kBig5, platform::LegacyEncoding::kGbk,
-                                                platform::LegacyEncoding::kGb18030};
-  const auto encoding = encodings[data[0] & 3];
+  const auto encoding = which == 0   ? platform::LegacyEncoding::kBig5
+                        : which == 1 ? platform::LegacyEncoding::kGbk
+                        : which == 2 ? platform::LegacyEncoding::kGb18030
+                                     : platform::LegacyEncoding::kBig5Hkscs;
   auto codec = platform::OpenLegacyDecoder(encoding);
   std::u16string wide;
   const bool codec_whole = codec->Feed(bytes, wide) && codec->Finish(wide);

@@ -10,8 +10,8 @@
 namespace fanjian {
 
 bool DoubleByteTable::Takes(platform::LegacyEncoding encoding) {
-  return encoding == platform::LegacyEncoding::kBig5 || encoding == platform::LegacyEncoding::kGbk ||
-         encoding == platform::LegacyEncoding::kGb18030;
+  return encoding == platform::LegacyEncoding::kBig5 || encoding == platform::LegacyEncoding::kBig5Hkscs ||
+         encoding == platform::LegacyEncoding::kGbk || encoding == platform::LegacyEncoding::kGb18030;
 }
 
 namespace {
@@ -74,7 +74,22 @@ DoubleByteTable::Form DoubleByteTable::Ask(std::string_view bytes) {
   wide_.clear();
   if (!codec_->Feed(bytes, wide_)) return {};
   if (wide_.empty()) return {{}, bytes.size() == 1 ? kLead : std::uint8_t{0}};  // it waits for more
-  return wide_.size() == 1 ? FormOf(wide_[0]) : Form{};
+  if (wide_.size() == 1) return FormOf(wide_[0]);
+  // More than a unit from a pair: read alone each time, where it is all
+  // that the pair gives.
+  return bytes.size() == 2 && codec_->Finish(wide_) ? Form{{}, kAlone} : Form{};
+}
+
+bool DoubleByteTable::ReadAlone(std::string_view bytes, std::string& utf8) {
+  codec_->Reset();
+  wide_.clear();
+  if (!codec_->Feed(bytes, wide_) || !codec_->Finish(wide_) || wide_.empty()) return false;
+  for (std::size_t i = 0; i < wide_.size(); ++i) {
+    if (IsHighSurrogate(wide_[i]) && i + 1 < wide_.size() && IsLowSurrogate(wide_[i + 1])) ++i;
+    else if (IsSurrogate(wide_[i])) return false;
+  }
+  AppendUtf8(wide_, utf8);
+  return true;
 }
 
 void DoubleByteTable::AskEach(std::string_view sequences, std::size_t length, Form* forms) {
@@ -99,7 +114,7 @@ const DoubleByteTable::Form* DoubleByteTable::AskRow(unsigned char lead) {
   std::unique_ptr<Form[]>& row = asked_rows_[lead];
   row = std::make_unique<Form[]>(256);  // zero: the codec decides
   std::string pairs;
-  const bool big5 = encoding_ == platform::LegacyEncoding::kBig5;
+  const bool big5 = encoding_ == platform::LegacyEncoding::kBig5 || encoding_ == platform::LegacyEncoding::kBig5Hkscs;
   for (const SecondBytes& range : big5 ? std::span(kBig5Seconds) : std::span(kGbkSeconds)) {
     pairs.clear();
     for (int second = range.first; second <= range.last; ++second) {
@@ -196,6 +211,14 @@ DoubleByteDecoder::Decoded DoubleByteDecoder::DecodeOne(const unsigned char* byt
   }
   if (size < 2) return {0, 0};
   const Form& pair = table_.Row(bytes[0])[bytes[1]];
+  if (pair.length == DoubleByteTable::kAlone) {
+    // At most three bytes of UTF-8 for each byte, as the buffer has room.
+    codec_text_.clear();
+    const std::string_view both(reinterpret_cast<const char*>(bytes), 2);
+    if (!table_.ReadAlone(both, codec_text_) || codec_text_.size() > 6) return {-1, 0};
+    std::memcpy(write, codec_text_.data(), codec_text_.size());
+    return {2, static_cast<int>(codec_text_.size())};
+  }
   if (pair.length != DoubleByteTable::kFour) {
     if (pair.length == 0) return {-1, 0};
     return put(pair, 2);

@@ -1,7 +1,10 @@
-// Big5, GBK and GB 18030, whose characters are one byte, a lead byte and one
-// more, or (GB 18030) four bytes, decoded straight to UTF-8 through a table
+// Big5, Big5-HKSCS, GBK and GB 18030, whose characters are one byte, a lead
+// byte and one more, or (GB 18030) four bytes, decoded straight to UTF-8
+// through a table
 // of what the host's codec gives for each byte, pair and four-byte
-// sequence. The table is asked of the codec once per lead byte (and, for
+// sequence. A pair that the codec reads as more than one character, or as
+// one beyond the BMP (Big5-HKSCS has both), is read by the codec alone each
+// time. The table is asked of the codec once per lead byte (and, for
 // four-byte sequences, once per first two bytes), when a text first has it
 // (a few microseconds each), and serves every input of a run. Where it has
 // no character (bytes that are none, or that the codec gives as more than
@@ -24,7 +27,7 @@ namespace fanjian {
 
 class DoubleByteTable {
  public:
-  // True for the encodings it takes: BIG5, GBK and GB18030.
+  // True for the encodings it takes: BIG5, BIG5-HKSCS, GBK and GB18030.
   static bool Takes(platform::LegacyEncoding encoding);
   // Throws std::runtime_error when the host has no such codec.
   explicit DoubleByteTable(platform::LegacyEncoding encoding);
@@ -32,7 +35,8 @@ class DoubleByteTable {
   // A character's UTF-8 bytes and their number: 0 where the codec is to
   // decide, kLead for a byte that begins a pair, kFour for a pair that
   // begins a four-byte sequence, kUnasked for a pair whose row the codec
-  // has not been asked yet.
+  // has not been asked yet, kAlone for a pair that the codec reads alone
+  // each time.
   struct Form {
     char bytes[3];
     std::uint8_t length;
@@ -40,6 +44,7 @@ class DoubleByteTable {
   static constexpr std::uint8_t kLead = 0xFF;
   static constexpr std::uint8_t kFour = 0xFE;
   static constexpr std::uint8_t kUnasked = 0xFD;
+  static constexpr std::uint8_t kAlone = 0xFC;
 
   platform::LegacyEncoding Encoding() const { return encoding_; }
   // Each byte below 0x80 is its own character.
@@ -53,6 +58,9 @@ class DoubleByteTable {
   // The character of a four-byte sequence whose first two bytes the row
   // gave as kFour, or 0 where the codec is to decide.
   char32_t Four(const unsigned char* bytes);
+  // Appends the UTF-8 of what the codec reads `bytes` as, alone: false
+  // where it reads no whole character there.
+  bool ReadAlone(std::string_view bytes, std::string& utf8);
 
  private:
   static const std::array<Form, 256> kUnaskedRow;
@@ -131,7 +139,7 @@ class DoubleByteDecoder {
   std::size_t codec_start_ = 0;
   std::size_t error_offset_ = 0;
   std::u16string wide_;
-  std::string codec_text_;
+  std::string codec_text_;  // what the codec read
   Utf8Encoder utf8_;
 };
 

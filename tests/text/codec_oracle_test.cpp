@@ -29,7 +29,8 @@ using platform::LegacyEncoding;
 
 constexpr LegacyEncoding kEncodings[] = {LegacyEncoding::kGbk, LegacyEncoding::kBig5, LegacyEncoding::kBig5Hkscs,
                                          LegacyEncoding::kGb18030};
-constexpr LegacyEncoding kDecodedByTable[] = {LegacyEncoding::kGbk, LegacyEncoding::kBig5, LegacyEncoding::kGb18030};
+constexpr LegacyEncoding kDecodedByTable[] = {LegacyEncoding::kGbk, LegacyEncoding::kBig5, LegacyEncoding::kBig5Hkscs,
+                                              LegacyEncoding::kGb18030};
 
 const char* NameOf(LegacyEncoding encoding) {
   switch (encoding) {
