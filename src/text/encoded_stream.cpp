@@ -156,7 +156,9 @@ std::size_t DecodingSource::Read(std::span<char> buffer) {
           break;
         }
       }
-      const std::size_t count = std::min(raw_size_ - raw_given_, (buffer.size() - 16) / 3);
+      // UTF-16: at most three bytes for two; the others three for one.
+      const std::size_t room = buffer.size() - 16;
+      const std::size_t count = std::min(raw_size_ - raw_given_, utf16_ ? room / 3 * 2 : room / 3);
       const std::string_view bytes(raw_.data() + raw_given_, count);
       raw_given_ += count;
       SpanText text(buffer);
