@@ -309,16 +309,21 @@ void EncodingSink::Write(std::string_view bytes) {
 }
 
 void EncodingSink::Encode(std::string_view utf8) {
-  bytes_.clear();
+  const std::size_t room = 4 * utf8.size() + 16;
+  if (encoded_room_ < room) {
+    encoded_ = std::make_unique_for_overwrite<char[]>(room);
+    encoded_room_ = room;
+  }
+  SpanText encoded(std::span<char>(encoded_.get(), encoded_room_));
   if (!legacy_) {
-    AppendUtf8AsUtf16(utf8, little_endian_, bytes_);
-    output_.Write(bytes_);
+    AppendUtf8AsUtf16(utf8, little_endian_, encoded);
+    output_.Write(std::string_view(encoded.data(), encoded.size()));
     return;
   }
-  const std::size_t stop = legacy_->Feed(utf8, bytes_);
+  const std::size_t stop = legacy_->Feed(utf8, encoded);
   if (stop == FormEncoder::kAllEncoded) {
     Count(utf8);
-    output_.Write(bytes_);
+    output_.Write(std::string_view(encoded.data(), encoded.size()));
     return;
   }
   Count(utf8.substr(0, stop));

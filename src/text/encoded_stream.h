@@ -123,6 +123,9 @@ class EncodingSink : public ByteSink {
   std::string cut_;  // the start of a character that ended the last write
   std::string whole_;
   std::string bytes_;
+  // Where a write is encoded, never zeroed: four bytes for each byte.
+  std::unique_ptr<char[]> encoded_;
+  std::size_t encoded_room_ = 0;
   std::unique_ptr<FormEncoder> legacy_;
   std::size_t line_ = 1;    // of the output of the current input
   std::size_t column_ = 1;  // in characters

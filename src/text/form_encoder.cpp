@@ -1,6 +1,7 @@
 #include "text/form_encoder.h"
 
 #include "text/ascii_runs.h"
+#include "text/span_text.h"
 #include "text/unicode.h"
 #include "text/utf8.h"
 
@@ -109,7 +110,8 @@ const FormEncoder::Form* FormEncoder::AskBlock(char32_t block) {
   return forms.get();
 }
 
-std::size_t FormEncoder::Feed(std::string_view utf8, std::string& out) {
+template <class Text>
+std::size_t FormEncoder::Feed(std::string_view utf8, Text& out) {
   const auto* const begin = reinterpret_cast<const unsigned char*>(utf8.data());
   const auto* const end = begin + utf8.size();
   // At most two bytes for each byte (a four-byte form of a two-byte
@@ -159,7 +161,9 @@ std::size_t FormEncoder::Feed(std::string_view utf8, std::string& out) {
     written();
     text_.clear();
     AppendCodePoint(code_point, text_);
-    if (exact_.Feed(text_, out) != kAllEncoded) return static_cast<std::size_t>(read - begin);
+    bytes_.clear();
+    if (exact_.Feed(text_, bytes_) != kAllEncoded) return static_cast<std::size_t>(read - begin);
+    out.append(bytes_);
     read += length;
     const std::size_t at = out.size();
     out.resize(at + 2 * static_cast<std::size_t>(end - read) + 8);
@@ -168,5 +172,8 @@ std::size_t FormEncoder::Feed(std::string_view utf8, std::string& out) {
   written();
   return kAllEncoded;
 }
+
+template std::size_t FormEncoder::Feed(std::string_view, std::string&);
+template std::size_t FormEncoder::Feed(std::string_view, SpanText&);
 
 }  // namespace fanjian

@@ -27,8 +27,11 @@ class FormEncoder {
   static constexpr std::size_t kAllEncoded = ExactEncoder::kAllEncoded;
   // Appends `utf8` (valid, whole characters) encoded to `out`, up to its
   // first character that has no form that reads back, and gives that
-  // character's offset in `utf8`, or kAllEncoded.
-  std::size_t Feed(std::string_view utf8, std::string& out);
+  // character's offset in `utf8`, or kAllEncoded. `Text` is std::string
+  // or SpanText (span_text.h), which takes at least two bytes for each
+  // byte, and 16 more.
+  template <class Text>
+  std::size_t Feed(std::string_view utf8, Text& out);
 
  private:
   // A character's bytes and their number: 0 where it has no form, kUnasked
@@ -51,7 +54,7 @@ class FormEncoder {
   std::vector<std::unique_ptr<Form[]>> asked_;
   bool ascii_as_is_ = true;
   std::u16string text_;
-  std::string bytes_;
+  std::string bytes_;  // what the exact encoder wrote
 };
 
 }  // namespace fanjian

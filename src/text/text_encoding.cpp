@@ -241,7 +241,8 @@ char* Utf8AsUtf16(const unsigned char* read, const unsigned char* const end, cha
 
 }  // namespace
 
-void AppendUtf8AsUtf16(std::string_view utf8, bool little_endian, std::string& out) {
+template <class Text>
+void AppendUtf8AsUtf16(std::string_view utf8, bool little_endian, Text& out) {
   const auto* read = reinterpret_cast<const unsigned char*>(utf8.data());
   // At most two bytes for each byte, and the last block of eight.
   const std::size_t had = out.size();
@@ -251,5 +252,8 @@ void AppendUtf8AsUtf16(std::string_view utf8, bool little_endian, std::string& o
                                   : Utf8AsUtf16<false>(read, read + utf8.size(), write);
   out.resize(static_cast<std::size_t>(end - out.data()));
 }
+
+template void AppendUtf8AsUtf16(std::string_view, bool, std::string&);
+template void AppendUtf8AsUtf16(std::string_view, bool, SpanText&);
 
 }  // namespace fanjian

@@ -63,7 +63,9 @@ class Utf16Decoder {
 // Appends `text` as UTF-16 bytes in the given byte order.
 void AppendUtf16(std::u16string_view text, bool little_endian, std::string& out);
 // Appends `utf8`, valid and of whole characters, as UTF-16 bytes in the
-// given byte order.
-void AppendUtf8AsUtf16(std::string_view utf8, bool little_endian, std::string& out);
+// given byte order. `Text` is std::string or SpanText (span_text.h), which
+// takes at least two bytes for each byte, and 16 more.
+template <class Text>
+void AppendUtf8AsUtf16(std::string_view utf8, bool little_endian, Text& out);
 
 }  // namespace fanjian
