@@ -8,12 +8,6 @@
 #include <span>
 
 namespace fanjian {
-
-bool DoubleByteTable::Takes(platform::LegacyEncoding encoding) {
-  return encoding == platform::LegacyEncoding::kBig5 || encoding == platform::LegacyEncoding::kBig5Hkscs ||
-         encoding == platform::LegacyEncoding::kGbk || encoding == platform::LegacyEncoding::kGb18030;
-}
-
 namespace {
 
 // The second bytes of each encoding's pairs, as ranges of bytes that the

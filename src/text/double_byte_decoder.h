@@ -27,8 +27,6 @@ namespace fanjian {
 
 class DoubleByteTable {
  public:
-  // True for the encodings it takes: BIG5, BIG5-HKSCS, GBK and GB18030.
-  static bool Takes(platform::LegacyEncoding encoding);
   // Throws std::runtime_error when the host has no such codec.
   explicit DoubleByteTable(platform::LegacyEncoding encoding);
 

@@ -117,14 +117,12 @@ void DecodingSource::Start() {
   head_.erase(0, bom_);
   if (encoding_.kind == Kind::kUtf16Le || encoding_.kind == Kind::kUtf16Be) {
     utf16_ = std::make_unique<Utf16Decoder>(encoding_.kind == Kind::kUtf16Le);
-  } else if (encoding_.kind == Kind::kLegacy && DoubleByteTable::Takes(encoding_.legacy)) {
+  } else if (encoding_.kind == Kind::kLegacy) {
     if (!tables_) {
       own_tables_ = std::make_unique<DoubleByteTables>();
       tables_ = own_tables_.get();
     }
     double_byte_ = std::make_unique<DoubleByteDecoder>(tables_->For(encoding_.legacy));
-  } else if (encoding_.kind == Kind::kLegacy) {
-    legacy_ = platform::OpenLegacyDecoder(encoding_.legacy);
   }
 }
 
@@ -207,29 +205,17 @@ bool DecodingSource::Decode(std::string_view bytes) {
     if (!utf16_->Feed(bytes, out_)) ThrowInvalid(utf16_->ErrorOffset());
     return true;
   }
-  if (double_byte_) {
-    if (!double_byte_->Feed(bytes, out_)) ThrowInvalid(double_byte_->ErrorOffset());
-    return true;
-  }
-  wide_.clear();
-  if (!legacy_->Feed(bytes, wide_)) ThrowInvalid(legacy_->ErrorOffset());
-  utf8_.Feed(wide_, out_);  // a high surrogate at the end waits there for its low one
+  if (!double_byte_->Feed(bytes, out_)) ThrowInvalid(double_byte_->ErrorOffset());
   return true;
 }
 
 bool DecodingSource::Finish() {
-  wide_.clear();
-  const bool whole = utf16_ ? utf16_->Finish() : double_byte_ ? double_byte_->Finish(out_) : legacy_->Finish(wide_);
+  const bool whole = utf16_ ? utf16_->Finish() : double_byte_->Finish(out_);
   if (!whole) {
-    const std::size_t offset = utf16_        ? utf16_->ErrorOffset()
-                               : double_byte_ ? double_byte_->ErrorOffset()
-                                              : legacy_->ErrorOffset();
+    const std::size_t offset = utf16_ ? utf16_->ErrorOffset() : double_byte_->ErrorOffset();
     throw EncodingError(platform::Format("not {1} at byte {2} (the input ends inside a character)",
                                          {encoding_.name, std::to_string(bom_ + offset)}));
   }
-  utf8_.Feed(wide_, out_);
-  utf8_.Finish(out_);
-  legacy_ = nullptr;
   double_byte_ = nullptr;
   utf16_ = nullptr;
   return true;

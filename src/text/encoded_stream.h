@@ -41,7 +41,7 @@ class EncodingError : public std::runtime_error {
 class DecodingSource : public ByteSource {
  public:
   // `encoding` is the input's as the user named it; without one, its byte
-  // order mark tells, and UTF-8 without one. `tables` are the Big5 and GBK
+  // order mark tells, and UTF-8 without one. `tables` are the legacy encodings'
   // tables that a run's inputs share; without them the source has its own.
   DecodingSource(ByteSource& input, std::optional<TextEncoding> encoding, DoubleByteTables* tables = nullptr);
   DecodingSource(const DecodingSource&) = delete;
@@ -86,15 +86,12 @@ class DecodingSource : public ByteSource {
   std::vector<char> raw_;      // a piece of the input, given up to `raw_given_`
   std::size_t raw_size_ = 0;
   std::size_t raw_given_ = 0;
-  std::u16string wide_;        // a piece decoded
   std::string out_;            // a piece as UTF-8, given from `given_` on
   std::size_t given_ = 0;
   std::unique_ptr<Utf16Decoder> utf16_;
   DoubleByteTables* tables_;
   std::unique_ptr<DoubleByteTables> own_tables_;
-  std::unique_ptr<DoubleByteDecoder> double_byte_;  // Big5, GBK and GB 18030
-  std::unique_ptr<platform::LegacyDecoder> legacy_;   // the others
-  Utf8Encoder utf8_;                                  // their UTF-16 as UTF-8
+  std::unique_ptr<DoubleByteDecoder> double_byte_;  // the legacy encodings
 };
 
 class EncodingSink : public ByteSink {
@@ -120,9 +117,9 @@ class EncodingSink : public ByteSink {
   TextEncoding encoding_;
   bool little_endian_ = true;
   bool started_ = false;
-  std::string cut_;  // the start of a character that ended the last write
-  std::string whole_;
-  std::string bytes_;
+  std::string cut_;    // the start of a character that ended the last write
+  std::string whole_;  // that character and what follows it
+  std::string bytes_;  // the byte order mark
   // Where a write is encoded, never zeroed: four bytes for each byte.
   std::unique_ptr<char[]> encoded_;
   std::size_t encoded_room_ = 0;

@@ -74,7 +74,7 @@ constexpr char kPressAKey[] = N_("\nPress any key to close this window.\n");
 // Converts one input as a text of its own and writes it to `sink`.
 // `to_standard_output` tells that `sink` writes to standard output: an
 // input that is the same file would grow without end, and is refused.
-// `decoding` holds the Big5 and GBK tables that all inputs share, and
+// `decoding` holds the legacy encodings' tables that all inputs share, and
 // `cache` what the conversion has learned from the inputs before;
 // `pieces` converts a large input on several threads.
 void ConvertInput(const std::string& name, const Options& options, const platform::ClosedStandardStreams& closed,
