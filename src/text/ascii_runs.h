@@ -70,4 +70,25 @@ std::size_t CopyLeadingAscii(const From* from, std::size_t size, To* to) {
   return done;
 }
 
+// The same for bytes, a word of eight at a time, for the short runs between
+// the characters of Chinese prose (a call of its own, not a block of 16, for
+// each). Whole words are written, so up to seven bytes past the run may be
+// written too, never past `to + size`.
+inline std::size_t CopyShortAsciiRun(const unsigned char* from, std::size_t size, char* to) {
+  std::size_t done = 0;
+  while (size - done >= sizeof(std::uint64_t)) {
+    std::uint64_t word;
+    std::memcpy(&word, from + done, sizeof word);
+    std::memcpy(to + done, &word, sizeof word);
+    const std::uint64_t high = word & 0x8080808080808080ULL;
+    if (high != 0) {
+      const int bits = std::endian::native == std::endian::little ? std::countr_zero(high) : std::countl_zero(high);
+      return done + static_cast<std::size_t>(bits) / 8;
+    }
+    done += sizeof word;
+  }
+  for (; done < size && from[done] < 0x80; ++done) to[done] = static_cast<char>(from[done]);
+  return done;
+}
+
 }  // namespace fanjian

@@ -5,13 +5,16 @@
 // program forms table keys from the ANSI form of each UTF-16 code unit, so the
 // forms of all 65,536 code units are computed once into a flat table and a key
 // costs no codec call. The conversions themselves come from the host: ICU's
-// windows-936-2000 on Linux (its forms computed once by the build,
-// code_page_forms.h), Windows' own code page 936 on Windows
-// (code_page_backend.h).
+// windows-936-2000 on Linux (all the tables made once by the build, so that
+// a start costs nothing for them), Windows' own code page 936 on Windows
+// (code_page_backend.h), where they are made at the first use.
 #pragma once
+
+#include "platform/code_page_backend.h"
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -40,12 +43,12 @@ class AnsiCodePage {
     return code_page;
   }
 
-  bool IsLeadByte(unsigned char byte) const { return lead_bytes_[byte]; }
+  bool IsLeadByte(unsigned char byte) const { return tables_->lead_bytes[byte]; }
 
   // The code unit encoded alone, with best-fit forms and '?' as the default.
-  PackedForm Form(char16_t unit) const { return forms_[unit]; }
+  PackedForm Form(char16_t unit) const { return tables_->forms[unit]; }
   // The form of the code unit, upper-cased as the table's names are.
-  PackedForm UpperForm(char16_t unit) const { return upper_forms_[unit]; }
+  PackedForm UpperForm(char16_t unit) const { return tables_->upper_forms[unit]; }
 
   void AppendForm(AnsiString& out, char16_t unit) const;
   AnsiString Encode(std::u16string_view wide) const;
@@ -63,17 +66,15 @@ class AnsiCodePage {
   }
   // The upper case of the double-byte character `lead`, `trail`, packed.
   PackedForm UpperDoubleByte(unsigned char lead, unsigned char trail) const {
-    return upper_double_[(lead - 0x80) << 8 | trail];
+    return tables_->upper_double[(lead - 0x80) << 8 | trail];
   }
 
  private:
   AnsiCodePage();
 
-  std::array<bool, 256> lead_bytes_{};
-  std::array<PackedForm, 0x10000> forms_{};
-  std::array<PackedForm, 0x10000> upper_forms_{};
-  // Upper case of every double-byte sequence, indexed by (lead - 0x80, trail).
-  std::array<PackedForm, 0x8000> upper_double_{};
+  // The build's, or those made at the first use.
+  std::unique_ptr<code_page_backend::Tables> made_;
+  const code_page_backend::Tables* tables_;
 };
 
 // True when the byte begins a double-byte character (0x81 to 0xFE in GBK).

@@ -2,13 +2,15 @@
 
 #include "text/double_byte_decoder.h"
 #include "text/encoding_hint.h"
-#include "text/exact_encoder.h"
+#include "text/form_encoder.h"
+#include "text/span_text.h"
 #include "text/table_encoding.h"
 #include "text/unicode.h"
 #include "text/utf8.h"
 #include "platform/messages.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -20,6 +22,10 @@ using Kind = TextEncoding::Kind;
 // How much of an input's start the hint looks at: a read's worth.
 constexpr std::size_t kStartBytes = kReadBytes;
 
+// The least room in a buffer that its reader's characters are decoded into
+// straight.
+constexpr std::size_t kDirectRoom = 64;
+
 const TextEncoding& Named(const char* name) {
   static const TextEncoding utf8 = *EncodingNamed("UTF-8");
   static const TextEncoding le = *EncodingNamed("UTF-16LE");
@@ -28,19 +34,32 @@ const TextEncoding& Named(const char* name) {
 }
 
 // Where the last line of `text` begins: after its last CR or LF, or 0.
-std::size_t AfterLastLineBreak(std::u16string_view text) {
+std::size_t AfterLastLineBreak(std::string_view text) {
   constexpr std::size_t kBlock = 64;
   for (std::size_t end = text.size(); end > 0;) {
     const std::size_t begin = end > kBlock ? end - kBlock : 0;
     unsigned any = 0;
-    for (std::size_t i = begin; i < end; ++i) any |= static_cast<unsigned>(text[i] == u'\r') | static_cast<unsigned>(text[i] == u'\n');
+    for (std::size_t i = begin; i < end; ++i) any |= static_cast<unsigned>(text[i] == '\r') | static_cast<unsigned>(text[i] == '\n');
     if (any) {
-      while (text[end - 1] != u'\r' && text[end - 1] != u'\n') --end;
+      while (text[end - 1] != '\r' && text[end - 1] != '\n') --end;
       return end;
     }
     end = begin;
   }
   return 0;
+}
+
+// How many bytes a UTF-8 sequence has, from its first byte.
+std::size_t SequenceLength(unsigned char lead) { return lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4; }
+
+// Where a sequence cut at the end of valid UTF-8 begins, or its size.
+std::size_t WholePart(std::string_view utf8) {
+  for (std::size_t back = 1; back <= 3 && back <= utf8.size(); ++back) {
+    const auto byte = static_cast<unsigned char>(utf8[utf8.size() - back]);
+    if (byte < 0x80) break;
+    if (byte >= 0xC0) return SequenceLength(byte) > back ? utf8.size() - back : utf8.size();
+  }
+  return utf8.size();
 }
 
 }  // namespace
@@ -93,14 +112,12 @@ void DecodingSource::Start() {
   head_.erase(0, bom_);
   if (encoding_.kind == Kind::kUtf16Le || encoding_.kind == Kind::kUtf16Be) {
     utf16_ = std::make_unique<Utf16Decoder>(encoding_.kind == Kind::kUtf16Le);
-  } else if (encoding_.kind == Kind::kLegacy && DoubleByteTable::Takes(encoding_.legacy)) {
+  } else if (encoding_.kind == Kind::kLegacy) {
     if (!tables_) {
       own_tables_ = std::make_unique<DoubleByteTables>();
       tables_ = own_tables_.get();
     }
     double_byte_ = std::make_unique<DoubleByteDecoder>(tables_->For(encoding_.legacy));
-  } else if (encoding_.kind == Kind::kLegacy) {
-    legacy_ = platform::OpenLegacyDecoder(encoding_.legacy);
   }
 }
 
@@ -119,12 +136,41 @@ std::size_t DecodingSource::Read(std::span<char> buffer) {
     if (start_is_all_) KeepStart(std::string_view(buffer.data(), got));
     return got;
   }
+  // Straight into the buffer, where it has room: each piece of the input
+  // no longer than the most its room holds of its characters.
+  if ((double_byte_ || utf16_) && given_ == out_.size() && head_.empty() && buffer.size() >= kDirectRoom) {
+    for (;;) {
+      if (raw_given_ == raw_size_) {
+        if (ended_) break;  // below, which finishes
+        raw_size_ = input_.Read(raw_);
+        raw_given_ = 0;
+        if (raw_size_ == 0) {
+          ended_ = true;
+          break;
+        }
+      }
+      // UTF-16: at most three bytes for two; the others three for one.
+      const std::size_t room = buffer.size() - 16;
+      const std::size_t count = std::min(raw_size_ - raw_given_, utf16_ ? room / 3 * 2 : room / 3);
+      const std::string_view bytes(raw_.data() + raw_given_, count);
+      raw_given_ += count;
+      SpanText text(buffer);
+      if (utf16_ ? !utf16_->Feed(bytes, text) : !double_byte_->Feed(bytes, text)) {
+        ThrowInvalid(utf16_ ? utf16_->ErrorOffset() : double_byte_->ErrorOffset());
+      }
+      if (text.size() > 0) return text.size();
+    }
+  }
   while (given_ == out_.size()) {
     out_.clear();
     given_ = 0;
     if (!head_.empty()) {
       Decode(head_);
       head_ = std::string();
+    } else if (raw_given_ < raw_size_) {
+      const std::string_view rest(raw_.data() + raw_given_, raw_size_ - raw_given_);
+      raw_given_ = raw_size_;
+      Decode(rest);
     } else if (finished_) {
       return 0;
     } else {
@@ -146,7 +192,7 @@ std::size_t DecodingSource::Read(std::span<char> buffer) {
 
 bool DecodingSource::Ready() {
   if (!started_) return input_.Ready();
-  return given_ < out_.size() || !head_.empty() || ended_ || input_.Ready();
+  return given_ < out_.size() || !head_.empty() || raw_given_ < raw_size_ || ended_ || input_.Ready();
 }
 
 bool DecodingSource::Decode(std::string_view bytes) {
@@ -154,29 +200,17 @@ bool DecodingSource::Decode(std::string_view bytes) {
     if (!utf16_->Feed(bytes, out_)) ThrowInvalid(utf16_->ErrorOffset());
     return true;
   }
-  if (double_byte_) {
-    if (!double_byte_->Feed(bytes, out_)) ThrowInvalid(double_byte_->ErrorOffset());
-    return true;
-  }
-  wide_.clear();
-  if (!legacy_->Feed(bytes, wide_)) ThrowInvalid(legacy_->ErrorOffset());
-  utf8_.Feed(wide_, out_);  // a high surrogate at the end waits there for its low one
+  if (!double_byte_->Feed(bytes, out_)) ThrowInvalid(double_byte_->ErrorOffset());
   return true;
 }
 
 bool DecodingSource::Finish() {
-  wide_.clear();
-  const bool whole = utf16_ ? utf16_->Finish() : double_byte_ ? double_byte_->Finish(out_) : legacy_->Finish(wide_);
+  const bool whole = utf16_ ? utf16_->Finish() : double_byte_->Finish(out_);
   if (!whole) {
-    const std::size_t offset = utf16_        ? utf16_->ErrorOffset()
-                               : double_byte_ ? double_byte_->ErrorOffset()
-                                              : legacy_->ErrorOffset();
+    const std::size_t offset = utf16_ ? utf16_->ErrorOffset() : double_byte_->ErrorOffset();
     throw EncodingError(platform::Format("not {1} at byte {2} (the input ends inside a character)",
                                          {encoding_.name, std::to_string(bom_ + offset)}));
   }
-  utf8_.Feed(wide_, out_);
-  utf8_.Finish(out_);
-  legacy_ = nullptr;
   double_byte_ = nullptr;
   utf16_ = nullptr;
   return true;
@@ -210,7 +244,7 @@ std::string DecodingSource::NotUtf8Message(std::size_t offset) {
 
 EncodingSink::EncodingSink(ByteSink& output, const TextEncoding& encoding) : output_(output), encoding_(encoding) {
   little_endian_ = encoding_.kind != Kind::kUtf16Be;
-  if (encoding_.kind == Kind::kLegacy) legacy_ = std::make_unique<ExactEncoder>(encoding_.legacy);
+  if (encoding_.kind == Kind::kLegacy) legacy_ = std::make_unique<FormEncoder>(encoding_.legacy);
 }
 
 EncodingSink::~EncodingSink() = default;
@@ -234,37 +268,49 @@ void EncodingSink::Write(std::string_view bytes) {
     output_.Write(bytes);
     return;
   }
-  wide_.clear();
-  if (high_ != 0) {
-    wide_.push_back(high_);
-    high_ = 0;
+  // The stream converter's: valid, but a character may be cut between two
+  // writes, and waits for the rest.
+  if (!cut_.empty()) {
+    const std::size_t missing = SequenceLength(static_cast<unsigned char>(cut_[0])) - cut_.size();
+    const std::size_t taken = std::min(missing, bytes.size());
+    cut_.append(bytes.substr(0, taken));
+    bytes.remove_prefix(taken);
+    if (taken < missing) return;
+    whole_ = std::move(cut_);
+    cut_.clear();
+    const std::size_t whole = WholePart(bytes);
+    whole_.append(bytes.substr(0, whole));
+    cut_.assign(bytes.substr(whole));
+    Encode(whole_);
+    return;
   }
-  utf8_.Feed(bytes, wide_);  // the stream converter's: valid
-  if (!wide_.empty() && IsHighSurrogate(wide_.back())) {
-    high_ = wide_.back();
-    wide_.pop_back();
-  }
-  Encode(wide_);
+  const std::size_t whole = WholePart(bytes);
+  cut_.assign(bytes.substr(whole));
+  Encode(bytes.substr(0, whole));
 }
 
-void EncodingSink::Encode(std::u16string_view text) {
-  bytes_.clear();
+void EncodingSink::Encode(std::string_view utf8) {
+  const std::size_t room = 4 * utf8.size() + 16;
+  if (encoded_room_ < room) {
+    encoded_ = std::make_unique_for_overwrite<char[]>(room);
+    encoded_room_ = room;
+  }
+  SpanText encoded(std::span<char>(encoded_.get(), encoded_room_));
   if (!legacy_) {
-    AppendUtf16(text, little_endian_, bytes_);
-    output_.Write(bytes_);
+    AppendUtf8AsUtf16(utf8, little_endian_, encoded);
+    output_.Write(std::string_view(encoded.data(), encoded.size()));
     return;
   }
-  const std::size_t stop = legacy_->Feed(text, bytes_);
-  if (stop == ExactEncoder::kAllEncoded) {
-    Count(text);
-    output_.Write(bytes_);
+  const std::size_t stop = legacy_->Feed(utf8, encoded);
+  if (stop == FormEncoder::kAllEncoded) {
+    Count(utf8);
+    output_.Write(std::string_view(encoded.data(), encoded.size()));
     return;
   }
-  Count(text.substr(0, stop));
-  const bool pair = IsHighSurrogate(text[stop]) && stop + 1 < text.size();
-  const std::u16string_view character = text.substr(stop, pair ? 2 : 1);
-  const char32_t code = pair ? CodePointOf(character[0], character[1]) : character[0];
-  const std::string shown = Utf8Of(character);
+  Count(utf8.substr(0, stop));
+  int length;
+  const char32_t code = ReadValidUtf8(reinterpret_cast<const unsigned char*>(utf8.data() + stop), length);
+  const std::string shown(utf8.substr(stop, static_cast<std::size_t>(length)));
   char code_text[16];
   std::snprintf(code_text, sizeof code_text, "U+%04X", static_cast<unsigned>(code));
   throw EncodingError(platform::Format("cannot write {1} ({2}) in {3}: line {4}, column {5} of the output",
@@ -272,26 +318,43 @@ void EncodingSink::Encode(std::u16string_view text) {
                                         std::to_string(column_)}));
 }
 
-void EncodingSink::Count(std::u16string_view text) {
+void EncodingSink::Count(std::string_view utf8) {
   // CR, LF and CR LF each end a line; a column is a character. A CR ends
   // its line at once, and an LF right after it, in this piece or the next,
   // ends no other. In loops without branches where they run over every
   // character written.
-  if (text.empty()) return;
-  const char16_t* const units = text.data();
-  const std::size_t size = text.size();
-  std::size_t breaks = units[0] == u'\r' || (units[0] == u'\n' && !after_cr_);
-  for (std::size_t i = 1; i < size; ++i) {
-    breaks += (units[i] == u'\r') | ((units[i] == u'\n') & (units[i - 1] != u'\r'));
+  if (utf8.empty()) return;
+  const char* const bytes = utf8.data();
+  const std::size_t size = utf8.size();
+  // Every CR and LF, less the LFs right after a CR (looked for only where
+  // there are both); counted in blocks of 32-bit counts, which the compiler
+  // turns into a few vector instructions.
+  std::size_t crs = 0, lfs = 0;
+  for (std::size_t start = 0; start < size; start += 4096) {
+    const std::size_t end = std::min(size, start + 4096);
+    std::uint32_t block_crs = 0, block_lfs = 0;
+    for (std::size_t i = start; i < end; ++i) {
+      block_crs += bytes[i] == '\r';
+      block_lfs += bytes[i] == '\n';
+    }
+    crs += block_crs;
+    lfs += block_lfs;
   }
-  const std::size_t line_start = AfterLastLineBreak(text);
+  std::size_t lfs_after_cr = after_cr_ && bytes[0] == '\n';
+  if (crs > 0 && lfs > 0) {
+    for (std::size_t i = 1; i < size; ++i) lfs_after_cr += (bytes[i] == '\n') & (bytes[i - 1] == '\r');
+  }
+  const std::size_t breaks = crs + lfs - lfs_after_cr;
+  const std::size_t line_start = AfterLastLineBreak(utf8);
   std::size_t characters = 0;
-  for (std::size_t i = line_start; i < size; ++i) characters += !IsLowSurrogate(units[i]);
+  for (std::size_t i = line_start; i < size; ++i) {
+    characters += (static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80;  // no continuation byte
+  }
   // After an LF that ended no line (its CR came in the last piece) the
   // column is still 1.
   column_ = (breaks > 0 ? 1 : column_) + characters;
   line_ += breaks;
-  after_cr_ = units[size - 1] == u'\r';
+  after_cr_ = bytes[size - 1] == '\r';
 }
 
 void EncodingSink::Flush() { output_.Flush(); }

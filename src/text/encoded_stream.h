@@ -27,7 +27,7 @@ namespace fanjian {
 
 class DoubleByteDecoder;
 class DoubleByteTables;
-class ExactEncoder;
+class FormEncoder;
 
 // An input that is not valid in its encoding, or an output character that
 // the output's encoding cannot hold. The message says which and where:
@@ -41,7 +41,7 @@ class EncodingError : public std::runtime_error {
 class DecodingSource : public ByteSource {
  public:
   // `encoding` is the input's as the user named it; without one, its byte
-  // order mark tells, and UTF-8 without one. `tables` are the Big5 and GBK
+  // order mark tells, and UTF-8 without one. `tables` are the legacy encodings'
   // tables that a run's inputs share; without them the source has its own.
   DecodingSource(ByteSource& input, std::optional<TextEncoding> encoding, DoubleByteTables* tables = nullptr);
   DecodingSource(const DecodingSource&) = delete;
@@ -83,16 +83,15 @@ class DecodingSource : public ByteSource {
   std::string start_;          // the input's first bytes, for the hint
   bool start_is_all_ = true;   // no byte read was left out of it
   std::string head_;           // bytes read while starting, not yet given
-  std::vector<char> raw_;      // a piece of the input
-  std::u16string wide_;        // a piece decoded
+  std::vector<char> raw_;      // a piece of the input, given up to `raw_given_`
+  std::size_t raw_size_ = 0;
+  std::size_t raw_given_ = 0;
   std::string out_;            // a piece as UTF-8, given from `given_` on
   std::size_t given_ = 0;
   std::unique_ptr<Utf16Decoder> utf16_;
   DoubleByteTables* tables_;
   std::unique_ptr<DoubleByteTables> own_tables_;
-  std::unique_ptr<DoubleByteDecoder> double_byte_;  // Big5 and GBK
-  std::unique_ptr<platform::LegacyDecoder> legacy_;   // the others
-  Utf8Encoder utf8_;                                  // their UTF-16 as UTF-8
+  std::unique_ptr<DoubleByteDecoder> double_byte_;  // the legacy encodings
 };
 
 class EncodingSink : public ByteSink {
@@ -111,18 +110,20 @@ class EncodingSink : public ByteSink {
   void Flush() override;
 
  private:
-  void Encode(std::u16string_view text);
-  void Count(std::u16string_view text);
+  void Encode(std::string_view utf8);
+  void Count(std::string_view utf8);
 
   ByteSink& output_;
   TextEncoding encoding_;
   bool little_endian_ = true;
   bool started_ = false;
-  Utf8Decoder utf8_;
-  std::u16string wide_;
-  std::string bytes_;
-  char16_t high_ = 0;  // a high surrogate whose low one comes next
-  std::unique_ptr<ExactEncoder> legacy_;
+  std::string cut_;    // the start of a character that ended the last write
+  std::string whole_;  // that character and what follows it
+  std::string bytes_;  // the byte order mark
+  // Where a write is encoded, never zeroed: four bytes for each byte.
+  std::unique_ptr<char[]> encoded_;
+  std::size_t encoded_room_ = 0;
+  std::unique_ptr<FormEncoder> legacy_;
   std::size_t line_ = 1;    // of the output of the current input
   std::size_t column_ = 1;  // in characters
   bool after_cr_ = false;   // the last unit counted was a CR, which ended a line

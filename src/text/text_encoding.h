@@ -44,7 +44,10 @@ class Utf16Decoder {
   // pair cut at the end is kept for the next call. False at a lone
   // surrogate, whose offset from the start of the input then is
   // `ErrorOffset()`.
-  bool Feed(std::string_view bytes, std::string& out);
+  // `Text` is std::string or SpanText (span_text.h), which takes at least
+  // 1.5 bytes for each byte, and 16 more.
+  template <class Text>
+  bool Feed(std::string_view bytes, Text& out);
   // False when the input ended inside a code unit or a surrogate pair.
   bool Finish();
   std::size_t ErrorOffset() const { return error_offset_; }
@@ -59,5 +62,10 @@ class Utf16Decoder {
 
 // Appends `text` as UTF-16 bytes in the given byte order.
 void AppendUtf16(std::u16string_view text, bool little_endian, std::string& out);
+// Appends `utf8`, valid and of whole characters, as UTF-16 bytes in the
+// given byte order. `Text` is std::string or SpanText (span_text.h), which
+// takes at least two bytes for each byte, and 16 more.
+template <class Text>
+void AppendUtf8AsUtf16(std::string_view utf8, bool little_endian, Text& out);
 
 }  // namespace fanjian

@@ -47,6 +47,19 @@ TEST(IcuCodePage, TheBuiltFormsAreIcusOwn) {
   EXPECT_EQ(code_page_backend::UpperCaseOfEveryUnit(), code_page_backend::icu::UpperCaseOfEveryUnit());
 }
 
+// The tables that the build finished are those finished from ICU now.
+TEST(IcuCodePage, TheBuiltTablesAreThoseMadeFromIcusForms) {
+  auto made = std::make_unique<code_page_backend::Tables>();
+  code_page_backend::BuildTables(code_page_backend::LeadBytes(), code_page_backend::icu::EncodeEveryUnit(),
+                                 code_page_backend::icu::UpperCaseOfEveryUnit(), *made);
+  const code_page_backend::Tables* built = code_page_backend::BuiltTables();
+  ASSERT_NE(built, nullptr);
+  EXPECT_EQ(built->lead_bytes, made->lead_bytes);
+  EXPECT_TRUE(built->forms == made->forms);
+  EXPECT_TRUE(built->upper_forms == made->upper_forms);
+  EXPECT_TRUE(built->upper_double == made->upper_double);
+}
+
 TEST(IcuCodePage, BestFitAndUndecodableBytes) {
   const AnsiCodePage& code_page = AnsiCodePage::Gbk();
   // ICU's best fit of the half-width arrows; Wine's code page 936 has none.

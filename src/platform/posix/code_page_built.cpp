@@ -1,5 +1,5 @@
-// The code page's forms and upper case on Linux, from the tables that the
-// build made with ICU (code_page_forms.h).
+// The code page's forms, upper case and finished tables on Linux, from the
+// tables that the build made with ICU (code_page_forms.h).
 #include "platform/code_page_backend.h"
 #include "platform/posix/code_page_forms.h"
 
@@ -20,5 +20,7 @@ std::vector<char32_t> UpperCaseOfEveryUnit() {
   }
   return upper;
 }
+
+const Tables* BuiltTables() { return &code_page_forms::kTables; }
 
 }  // namespace fanjian::code_page_backend

@@ -1,6 +1,7 @@
-// ICU's forms of every code unit and their upper case, computed by the build
-// (make_code_page_forms.cpp writes code_page_forms_data.cpp) so that the
-// program does not ask ICU for them at each start.
+// ICU's forms of every code unit and their upper case, and the code page's
+// tables finished from them, computed by the build (make_code_page_forms.cpp
+// writes code_page_forms_data.cpp) so that the program neither asks ICU for
+// them nor makes its tables at each start.
 #pragma once
 
 #include "platform/code_page_backend.h"
@@ -24,5 +25,9 @@ struct UpperCase {
 };
 extern const UpperCase kUpperCases[];
 extern const std::size_t kUpperCaseCount;
+
+// The code page's finished tables (code_page_tables.cpp), which the program
+// reads as they are.
+extern const code_page_backend::Tables kTables;
 
 }  // namespace fanjian::code_page_forms

@@ -1,5 +1,6 @@
-// Writes the tables of code_page_forms.h from ICU's windows-936-2000: the
-// build runs it once, so that the programs need not compute them at start.
+// Writes the tables of code_page_forms.h from ICU's windows-936-2000, and the
+// code page's tables finished from them: the build runs it once, so that the
+// programs need not compute them at start.
 // Usage: make_code_page_forms OUT.cpp
 #include "platform/posix/code_page_icu.h"
 
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <exception>
 #include <fstream>
+#include <memory>
 
 namespace {
 
@@ -43,8 +45,24 @@ void Write(std::ofstream& out) {
     out << number << "},";
     ++count;
   }
-  out << "\n};\nextern const std::size_t kUpperCaseCount = " << count << ";\n\n"
-      << "}  // namespace fanjian::code_page_forms\n";
+  out << "\n};\nextern const std::size_t kUpperCaseCount = " << count << ";\n\n";
+
+  auto tables = std::make_unique<code_page_backend::Tables>();
+  code_page_backend::BuildTables(code_page_backend::LeadBytes(), forms, upper, *tables);
+  auto write_forms = [&](const auto& values) {
+    out << "{{";
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      std::snprintf(number, sizeof number, "%#x,", static_cast<unsigned>(values[i]));
+      out << (i % 16 == 0 ? "\n" : "") << number;
+    }
+    out << "\n}},\n";
+  };
+  out << "extern const code_page_backend::Tables kTables = {\n";
+  write_forms(tables->lead_bytes);
+  write_forms(tables->forms);
+  write_forms(tables->upper_forms);
+  write_forms(tables->upper_double);
+  out << "};\n\n}  // namespace fanjian::code_page_forms\n";
 }
 
 }  // namespace

@@ -71,6 +71,10 @@ std::vector<char32_t> UpperCaseOfEveryUnit() {
   return upper;
 }
 
+// Windows' own code page is asked at the first use: the build, on another
+// system, cannot ask it.
+const Tables* BuiltTables() { return nullptr; }
+
 std::array<bool, 256> LeadBytes() {
   std::array<bool, 256> lead{};
   for (unsigned byte = 0; byte < 256; ++byte) lead[byte] = ::IsDBCSLeadByteEx(kCodePage, static_cast<BYTE>(byte));
