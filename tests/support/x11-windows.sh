@@ -42,3 +42,22 @@ clipboard() {
   [ "$status" -eq 124 ] && echo "clipboard: its owner did not answer within 5 s" >&2
   return "$status"
 }
+
+# wm_round_trip: returns once the window manager has handled every request
+# sent to it before (openbox handles them in order): it changes the number
+# of desktops and back, and waits for each change to show (5 s at most).
+desktops() { xprop -root _NET_NUMBER_OF_DESKTOPS 2> /dev/null | sed -n 's/.* = //p'; }
+set_desktops() {
+  wmctrl -n "$1"
+  for _ in $(seq 250); do
+    [ "$(desktops)" = "$1" ] && return 0
+    sleep 0.02
+  done
+  echo "x11: the window manager did not take $1 desktops (it shows $(desktops))" >&2
+  return 1
+}
+wm_round_trip() {
+  local count
+  count=$(desktops)
+  [ -n "$count" ] && set_desktops $((count + 1)) && set_desktops "$count"
+}
