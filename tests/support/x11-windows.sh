@@ -20,16 +20,17 @@ window_of() {
   return 1
 }
 
-# activate WINDOW: asks the window manager to activate WINDOW, again each
-# second, until it is the active window (20 s at most); false when it never
-# became active.
+# activate WINDOW: asks the window manager once to activate WINDOW, which
+# shows and so is managed, and waits until it is the active window (20 s at
+# most); false, saying which window is active instead, when it never is.
 activate() {
-  local window=$(($1)) step
-  for step in $(seq 0 199); do
-    [ $((step % 10)) -eq 0 ] && xdotool windowactivate "$window" 2> /dev/null
+  local window=$(($1)) _
+  xdotool windowactivate "$window" 2> /dev/null
+  for _ in $(seq 200); do
     [ "$(xdotool getactivewindow 2> /dev/null)" = "$window" ] && return 0
     sleep 0.1
   done
+  echo "activate: window $window did not become active; the active window is $(xdotool getactivewindow 2>&1)" >&2
   return 1
 }
 
