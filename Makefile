@@ -18,7 +18,7 @@ SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan-suppressions.txt:print_suppressions=0
 
-.PHONY: all deps test-deps programs build test run bench bench-engine fuzz clean asan-test fuzz-build fuzz-smoke deb windows windows-test
+.PHONY: all deps test-deps programs build test run bench bench-engine fuzz clean asan-test fuzz-build fuzz-smoke deb windows windows-test known-flaky
 
 all: build
 
@@ -43,6 +43,7 @@ build: test-deps
 # Release build and its tests, the same tests built with the sanitizers, a
 # short run of every fuzz target, and the Windows build's tests under Wine.
 test: build
+	@$(MAKE) --no-print-directory known-flaky
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 600
 	$(MAKE) --no-print-directory asan-test fuzz-smoke windows-test
 
@@ -60,13 +61,17 @@ windows:
 	@echo "make windows: $(WINDOWS_ZIP)"
 
 # Their tests under Wine, in a Wine prefix that the run makes and removes.
-# The window's test drags files from the Linux build's drag source. A test
-# that fails runs once more, with both runs in the log: now and then Wine
-# ends a program at its start with status 1 and no output at all, which a
-# second run does not repeat.
+# The window's test drags files from the Linux build's drag source. Each
+# test runs once: one that fails fails the run.
 windows-test: build windows
-	ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS) --timeout 600 --repeat until-pass:2
+	@$(MAKE) --no-print-directory known-flaky
+	ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS) --timeout 600
 	scripts/compare-code-pages $(BUILD) $(WINDOWS_BUILD)
+
+# The tests known to fail now and then (tests/known-flaky.txt), for the log.
+known-flaky:
+	@echo "Known flaky tests (tests/known-flaky.txt):"
+	@awk '!/^#/ && NF { print "  " $$0; n++ } END { if (!n) print "  none" }' tests/known-flaky.txt
 
 asan-test: test-deps
 	cmake --preset asan -B $(ASAN_BUILD) $(CMAKE_FLAGS)

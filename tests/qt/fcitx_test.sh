@@ -66,7 +66,10 @@ done
 [ "$(fcitx5-remote)" = 2 ] || { echo "FAIL: fcitx5 did not turn pinyin on"; cat "$work/fcitx5.log"; exit 1; }
 
 # "hao" is being composed; Ctrl+T; then 1, which would pick the first
-# candidate (好) if the composition were still going on.
+# candidate (好) if the composition were still going on. Each key goes from
+# the window to fcitx5 over D-Bus and back, and neither shows from outside
+# when it has handled one: the half seconds between them are a typist's
+# pauses, with no event to wait on.
 xdotool type --delay 50 hao
 sleep 0.5
 xdotool key --clearmodifiers ctrl+t

@@ -29,17 +29,20 @@ if ! window=$(window_of "$pid") || ! activate "$window"; then
   exit 1
 fi
 
-# wait_for_text TEXT: true once the text box holds TEXT, read back through
-# the clipboard; TEXT_SEEN is what it held last.
+# wait_for_text TEXT: true when the text box holds TEXT, read back through
+# one Ctrl+A Ctrl+C: the window handles its keys in order, so the copy shows
+# the box after the keys before it. A marker put on the clipboard first
+# tells when the copy has come (10 s at most); TEXT_SEEN is what it held.
 wait_for_text() {
-  TEXT_SEEN=""
-  for _ in $(seq 50); do
-    xdotool key --clearmodifiers ctrl+a ctrl+c
+  local marker="(marker $RANDOM)"
+  printf '%s' "$marker" | xclip -i -selection clipboard > /dev/null 2>&1
+  xdotool key --clearmodifiers ctrl+a ctrl+c
+  for _ in $(seq 100); do
     TEXT_SEEN=$(clipboard || true)
-    [ "$TEXT_SEEN" = "$1" ] && return 0
+    [ "$TEXT_SEEN" != "$marker" ] && break
     sleep 0.1
   done
-  return 1
+  [ "$TEXT_SEEN" = "$1" ]
 }
 
 xdotool key --clearmodifiers a b

@@ -11,7 +11,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMessageBox>
 #include <QPointer>
@@ -242,21 +241,14 @@ class X11Test : public QObject {
 
   WId formId() const { return form_->winId(); }
 
-  // Asks the window manager to activate the window, again each second, until
-  // it is the active window (20 s at most).
+  // Asks the window manager once to activate the window, which is shown and
+  // so managed, and waits until it is the active window (20 s at most).
   void activate(WId id) {
-    QElapsedTimer asked;
-    const bool active = QTest::qWaitFor(
-        [&] {
-          if (!asked.isValid() || asked.hasExpired(1000)) {
-            QString output, error;
-            RunTool(QStringLiteral("xdotool"), {"windowactivate", Hex(id)}, output, error);
-            asked.start();
-          }
-          return ActiveWindow() == id;
-        },
-        20000);
-    QVERIFY2(active, qPrintable(QStringLiteral("window %1 did not become active").arg(Hex(id))));
+    QString output, error;
+    RunTool(QStringLiteral("xdotool"), {"windowactivate", Hex(id)}, output, error);
+    const bool active = QTest::qWaitFor([&] { return ActiveWindow() == id; }, 20000);
+    QVERIFY2(active, qPrintable(QStringLiteral("window %1 did not become active: the active window is %2 (%3)")
+                                    .arg(Hex(id), Hex(ActiveWindow()), error.trimmed())));
   }
 
   // Presses Ctrl+T at the focused window and meets the modal box that it
@@ -291,7 +283,8 @@ class X11Test : public QObject {
   }
 
   // Drags from the middle of `source` onto the text box with the mouse, and
-  // drops there.
+  // drops there. The pauses between the moves are a user's hand: the XDND
+  // exchange between the two programs shows nothing outside them to wait on.
   void dragOntoTheTextBox(const OtherWindow& source) {
     const QPoint from = ClientRect(source.id()).center();
     const QPoint to = ClientRect(formId()).topLeft() + form_->Memo1->geometry().center();

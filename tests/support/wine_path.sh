@@ -3,21 +3,22 @@
 # a Windows program).
 #
 # windows_path [-u] PATH: PATH as Windows programs name it (winepath -w), or
-# with -u a Windows path as Linux names it. Wine now and then ends a program
-# at its start with nothing written; a path always has a form, so an empty
-# answer is asked again, three times at most.
+# with -u a Windows path as Linux names it. A path always has a form: where
+# winepath gives none, it says so on standard error with what it saw.
 windows_path() {
-  local flag=-w form _
+  local flag=-w form status errors
   if [ "$1" = -u ]; then
     flag=-u
     shift
   fi
-  for _ in 1 2 3; do
-    form=$($wine winepath "$flag" "$1" 2> /dev/null | tr -d '\r')
-    if [ -n "$form" ]; then
-      printf '%s\n' "$form"
-      return 0
-    fi
-  done
-  return 1
+  errors=$(mktemp)
+  form=$($wine winepath "$flag" "$1" 2> "$errors" | tr -d '\r'; exit "${PIPESTATUS[0]}")
+  status=$?
+  if [ -z "$form" ]; then
+    echo "windows_path: winepath $flag '$1' gave no path (status $status): $(cat "$errors")" >&2
+    rm -f "$errors"
+    return 1
+  fi
+  rm -f "$errors"
+  printf '%s\n' "$form"
 }

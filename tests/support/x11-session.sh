@@ -16,6 +16,7 @@ case "$wm" in
   *) echo "x11-session: unknown window manager '$wm'" >&2; exit 2 ;;
 esac
 
+. "$(dirname "$0")/x11-windows.sh"
 runtime=$(mktemp -d)
 export XDG_RUNTIME_DIR="$runtime" HOME="${HOME:-$runtime}"
 xvfb="" manager="" bus=""
@@ -93,36 +94,16 @@ start_servers() {
 # comes meanwhile (Alt+F4) passes them by. So the first key goes here, and
 # a change of the number of desktops and back, which openbox makes only
 # once it has handled what came before, shows that it is done.
-desktops() { xprop -root _NET_NUMBER_OF_DESKTOPS 2> /dev/null | sed -n 's/.* = //p'; }
-set_desktops() {
-  wmctrl -n "$1"
-  for _ in $(seq 250); do
-    [ "$(desktops)" = "$1" ] && return 0
-    sleep 0.02
-  done
-  echo "x11-session: $wm did not take $1 desktops" >&2
-  return 1
-}
 settle_keyboard() {
-  local count
   xdotool key F4
-  count=$(desktops)
-  [ -n "$count" ] && set_desktops $((count + 1)) && set_desktops "$count"
+  wm_round_trip
 }
 
-# A display that another server takes at the same moment can fail the
-# start; a new start picks another display.
-started=false
-for attempt in 1 2 3 4 5; do
-  if start_servers; then
-    started=true
-    break
-  fi
+if ! start_servers; then
+  echo "x11-session: what Xvfb and $wm said:" >&2
   cat "$runtime/xvfb.log" "$runtime/wm.log" >&2
-  stop_servers
-  [ "$attempt" -lt 5 ] && echo "x11-session: starting again" >&2
-done
-$started || exit 1
+  exit 1
+fi
 [ "$wm" = openbox ] && settle_keyboard
 
 

@@ -20,16 +20,17 @@ window_of() {
   return 1
 }
 
-# activate WINDOW: asks the window manager to activate WINDOW, again each
-# second, until it is the active window (20 s at most); false when it never
-# became active.
+# activate WINDOW: asks the window manager once to activate WINDOW, which
+# shows and so is managed, and waits until it is the active window (20 s at
+# most); false, saying which window is active instead, when it never is.
 activate() {
-  local window=$(($1)) step
-  for step in $(seq 0 199); do
-    [ $((step % 10)) -eq 0 ] && xdotool windowactivate "$window" 2> /dev/null
+  local window=$(($1)) _
+  xdotool windowactivate "$window" 2> /dev/null
+  for _ in $(seq 200); do
     [ "$(xdotool getactivewindow 2> /dev/null)" = "$window" ] && return 0
     sleep 0.1
   done
+  echo "activate: window $window did not become active; the active window is $(xdotool getactivewindow 2>&1)" >&2
   return 1
 }
 
@@ -41,4 +42,23 @@ clipboard() {
   local status=$?
   [ "$status" -eq 124 ] && echo "clipboard: its owner did not answer within 5 s" >&2
   return "$status"
+}
+
+# wm_round_trip: returns once the window manager has handled every request
+# sent to it before (openbox handles them in order): it changes the number
+# of desktops and back, and waits for each change to show (5 s at most).
+desktops() { xprop -root _NET_NUMBER_OF_DESKTOPS 2> /dev/null | sed -n 's/.* = //p'; }
+set_desktops() {
+  wmctrl -n "$1"
+  for _ in $(seq 250); do
+    [ "$(desktops)" = "$1" ] && return 0
+    sleep 0.02
+  done
+  echo "x11: the window manager did not take $1 desktops (it shows $(desktops))" >&2
+  return 1
+}
+wm_round_trip() {
+  local count
+  count=$(desktops)
+  [ -n "$count" ] && set_desktops $((count + 1)) && set_desktops "$count"
 }

@@ -14,6 +14,11 @@
 //   test_helper clipboard   prints the clipboard's text (CR LF as LF), as
 //                           a Windows program would paste it
 //   test_helper set-clipboard TEXT  puts TEXT on the clipboard
+//   test_helper focus       prints "caption|class" of the foreground window
+//                           and of its control that has the keyboard focus
+//   test_helper text        prints the text of that control (CR LF as LF),
+//                           asked of its program, which must answer within
+//                           5 s
 //   test_helper resources EXE  prints the program's resources: its version
 //                           strings ("FileDescription=..."), "icon=" and the
 //                           sizes of its icon's images, and its manifest
@@ -217,6 +222,52 @@ int Resources(const wchar_t* exe) {
   return 0;
 }
 
+// The foreground window and its control with the keyboard focus, which
+// belong to another program: its GUI thread says which that is.
+HWND FocusedControl(HWND* foreground) {
+  *foreground = ::GetForegroundWindow();
+  if (*foreground == nullptr) return nullptr;
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  if (!::GetGUIThreadInfo(::GetWindowThreadProcessId(*foreground, nullptr), &info)) return nullptr;
+  return info.hwndFocus;
+}
+
+int Focus() {
+  HWND foreground = nullptr;
+  HWND focused = FocusedControl(&foreground);
+  wchar_t class_name[64] = {};
+  if (focused != nullptr) ::GetClassNameW(focused, class_name, 64);
+  const std::wstring line = (foreground != nullptr ? TextOf(foreground) : L"(none)") + L"|" + class_name;
+  Print(Utf8(line.c_str(), static_cast<int>(line.size())));
+  return 0;
+}
+
+int FocusedText() {
+  HWND foreground = nullptr;
+  HWND focused = FocusedControl(&foreground);
+  if (focused == nullptr) {
+    std::fprintf(stderr, "test_helper: no control has the keyboard focus\n");
+    return 1;
+  }
+  DWORD_PTR length = 0;
+  if (!::SendMessageTimeoutW(focused, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length)) {
+    std::fprintf(stderr, "test_helper: the focused control did not answer (error %lu)\n", ::GetLastError());
+    return 1;
+  }
+  std::wstring text(length + 1, L'\0');
+  DWORD_PTR got = 0;
+  if (!::SendMessageTimeoutW(focused, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
+                             5000, &got)) {
+    std::fprintf(stderr, "test_helper: the focused control did not answer (error %lu)\n", ::GetLastError());
+    return 1;
+  }
+  text.resize(got);
+  for (std::size_t pos = 0; (pos = text.find(L"\r\n", pos)) != std::wstring::npos;) text.erase(pos, 1);
+  Print(Utf8(text.c_str(), static_cast<int>(text.size())));
+  return 0;
+}
+
 }  // namespace
 
 int Menu() {
@@ -238,8 +289,10 @@ int wmain(int argc, wchar_t** argv) {
   if (argc == 3 && std::wcscmp(argv[1], L"resources") == 0) return Resources(argv[2]);
   if (argc == 2 && std::wcscmp(argv[1], L"clipboard") == 0) return PrintClipboard();
   if (argc == 3 && std::wcscmp(argv[1], L"set-clipboard") == 0) return SetClipboard(argv[2]);
+  if (argc == 2 && std::wcscmp(argv[1], L"focus") == 0) return Focus();
+  if (argc == 2 && std::wcscmp(argv[1], L"text") == 0) return FocusedText();
   std::fprintf(stderr,
                "usage: test_helper lock FILE | error CODE | box CAPTION | code-page NUMBER | resources EXE |"
-               " clipboard | set-clipboard TEXT\n");
+               " clipboard | set-clipboard TEXT | focus | text\n");
   return 2;
 }

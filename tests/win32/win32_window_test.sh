@@ -15,8 +15,6 @@ work=$(mktemp -d)
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2> /dev/null; done
-  WINEPREFIX=$FANJIAN_WINEPREFIX /usr/lib/wine/wineserver -k 2> /dev/null
-  WINEPREFIX=$FANJIAN_WINEPREFIX /usr/lib/wine/wineserver -w 2> /dev/null
   # A lasting server again for the next test, as on_display.sh leaves it.
   bash "$(dirname "$0")/wine-prefix.sh" restart "$FANJIAN_WINEPREFIX"
   rm -rf "$work"
@@ -26,9 +24,8 @@ trap cleanup EXIT
 . "$(dirname "$0")/../support/x11-windows.sh"
 
 # Wine's desktop process must serve this display (its clipboard and drops):
-# the prefix's server starts again here.
-WINEPREFIX=$FANJIAN_WINEPREFIX /usr/lib/wine/wineserver -k 2> /dev/null
-WINEPREFIX=$FANJIAN_WINEPREFIX /usr/lib/wine/wineserver -w 2> /dev/null
+# the prefix's server starts again here, a lasting one.
+bash "$(dirname "$0")/wine-prefix.sh" serve "$FANJIAN_WINEPREFIX" || exit 1
 
 gbk() { printf '%s' "$1" | iconv -f UTF-8 -t GBK; }
 table() { for line in "$@"; do gbk "$line"; printf '\r\n'; done > "$work/bin/Big5_GB.txt"; }
@@ -64,33 +61,46 @@ wait_for() {  # wait_for SECONDS COMMAND...: until COMMAND succeeds
 windows_clipboard() { $wine "$helper" clipboard 2> /dev/null; }
 windows_clipboard_is() { [ "$(windows_clipboard)" = "$(printf '%s' "$1")" ]; }
 windows_clipboard_is_not() { ! windows_clipboard_is "$1"; }
+# The foreground window's caption and the class of its control with the
+# keyboard focus, as Windows programs see them.
+focus() { $wine "$helper" focus 2> /dev/null | tr -d '\r'; }
+# Activates WINDOW, the program's main window, and waits until Wine has
+# given its text box the keyboard focus (10 s at most): X's active window
+# comes first, and keys sent before Wine's focus follows go elsewhere.
+focus_on() {
+  local expected
+  activate "$1"
+  expected="$(window_name "$1")|Edit"
+  wait_for 10 sh -c '[ "$($0 "$1" focus 2> /dev/null | tr -d "\r")" = "$2" ]' "$wine" "$helper" "$expected" ||
+    echo "focus_on: the focus is on '$(focus)', not on '$expected'" >&2
+}
+# The text of the control with the keyboard focus, asked of its program.
+box_text() { $wine "$helper" text 2> /dev/null; }
+box_text_is() { [ "$(box_text)" = "$(printf '%s' "$1")" ]; }
 # The text box's whole text, through Ctrl+A and Ctrl+C, read from the
 # clipboard as Windows programs see it: a marker put there first tells when
-# the copy has come. Where it has not after a while, the copy is made again,
-# three times at most.
+# the copy has come (20 s at most).
 copy_text() {
-  local marker="(marker $RANDOM)" _
+  local marker="(marker $RANDOM)"
   $wine "$helper" set-clipboard "$marker"
-  for _ in 1 2 3; do
-    xdotool key --clearmodifiers ctrl+a ctrl+c
-    if wait_for 7 windows_clipboard_is_not "$marker"; then
-      windows_clipboard
-      return
-    fi
-  done
+  xdotool key --clearmodifiers ctrl+a ctrl+c
+  if ! wait_for 20 windows_clipboard_is_not "$marker"; then
+    echo "copy_text: no copy came within 20 s; the focus is on '$(focus)'" >&2
+    return 1
+  fi
+  windows_clipboard
 }
 # Pastes TEXT copied in an X program (xclip), once Wine shows it to Windows
-# programs: Wine takes a new owner of the X clipboard on its own time, and
-# now and then misses one, which then copies again.
+# programs (20 s at most), and waits until the text box holds it.
 set_clipboard() { printf '%s' "$1" | xclip -i -selection clipboard > /dev/null 2>&1; }
 paste_text() {
-  local _
-  for _ in 1 2 3; do
-    set_clipboard "$1"
-    wait_for 7 windows_clipboard_is "$1" && break
-  done
+  set_clipboard "$1"
+  if ! wait_for 20 windows_clipboard_is "$1"; then
+    echo "paste_text: Windows programs still see '$(windows_clipboard)' on the clipboard after 20 s" >&2
+    return 1
+  fi
   xdotool key --clearmodifiers ctrl+a ctrl+v
-  sleep 0.5
+  wait_for 20 box_text_is "$1" || echo "paste_text: the text box holds '$(box_text)' after 20 s" >&2
 }
 
 # The program's message box as the Windows helper reads it:
@@ -136,11 +146,10 @@ mkdir -p "$deep"; printf 'x' > "$deep/深.txt"
 pids+=("$!")
 other=$(window_of "$!")
 activate "$other"
-sleep 0.5
+wm_round_trip
 stacked_above "$window" "$other" && check "above an activated window" ok ok || check "above an activated window" above below
 
-activate "$window"
-sleep 0.5
+focus_on "$window"
 
 # Ctrl+T through real keys on pasted text; ö and an emoji are kept.
 table '乾=干' '乾隆=乾隆' '間=间' '們=们'
@@ -206,6 +215,7 @@ check "a table dated an hour ahead" "干F" "$(copy_text)"
 # doubles the text many times over.
 table '乾=乾乾'
 paste_text '乾'
+# (The key is held for 1.2 s: the time held is what the case is about.)
 xdotool keydown ctrl keydown t sleep 1.2 keyup t keyup ctrl
 repeated=$(copy_text | wc -c)  # 3 bytes a character: one key-down gives 6
 [ "$repeated" -ge 24 ] && check "Ctrl+T held repeats" ok ok || check "Ctrl+T held repeats: bytes" "24 or more" "$repeated"
@@ -234,7 +244,7 @@ stacked_above "$box" "$window" && check "missing-table box above the window" ok 
 activate "$box"
 xdotool key --clearmodifiers Return
 wait_for 10 box_gone
-activate "$window"; sleep 0.3
+focus_on "$window"
 check "text kept without a table" "乾" "$(copy_text)"
 case "$(window_state "$window")" in *_NET_WM_STATE_ABOVE*) check "on top after the box" ok ok ;;
   *) check "on top after the box" _NET_WM_STATE_ABOVE "$(window_state "$window")" ;; esac
@@ -250,7 +260,7 @@ holder=$!
 pids+=("$holder")
 exec 3> "$work/hold"
 wait_for 20 grep -q locked "$work/locked"
-activate "$window"; sleep 0.3
+focus_on "$window"
 xdotool key --clearmodifiers ctrl+t
 wait_for_box
 reason=$($wine "$helper" error 32)
@@ -260,23 +270,25 @@ check "error box: caption, text without a '.' after 。, error icon, owner" \
 stacked_above "$box" "$window" && check "error box above the window" ok ok ||
   check "error box above the window" above "$(stacking)"
 # While the box is open, the keys go to it and the window's shortcuts do
-# not run: no second box comes.
+# not run: no second box comes. The program reads its keys in order, so once
+# Return has closed the box, Ctrl+T and Ctrl+A before it have been handled:
+# a box that Ctrl+T opened would be open now.
 activate "$box"
 xdotool key --clearmodifiers ctrl+t ctrl+a
-sleep 0.5
 xdotool key --clearmodifiers Return
 wait_for 10 box_gone
-sleep 1
 check "no shortcut while the box was open" "" "$($wine "$helper" box fanjian 2> /dev/null)"
 exec 3>&-
 wait "$holder" 2> /dev/null
-activate "$window"; sleep 0.3
+focus_on "$window"
 check "text kept after the error" "乾" "$(copy_text)"
 xdotool key --clearmodifiers ctrl+t
 check "Ctrl+T after the error" "干" "$(copy_text)"
 
 # Drags from the middle of window SOURCE onto the middle of the window under
 # test, in steps with pauses: without the moves between, XDND does not start.
+# The pauses are a user's hand: the XDND exchange between the two programs
+# shows nothing outside them to wait on.
 drag_onto_window() {
   local ox oy ow oh wx wy ww wh from_x from_y to_x to_y step moves
   read -r ox oy ow oh < <(geometry "$1")
@@ -299,7 +311,7 @@ check "Ctrl+T before the drop" "干" "$(copy_text)"
 drag_onto_window "$other"
 wait_for 10 sh -c "[ \"\$(xprop -id $window -notype _NET_WM_NAME | sed -n 's/^[^\"]*\"\\(.*\\)\"\$/\\1/p')\" = 4 ]"
 check "drop: the count in the caption" "4" "$(window_name "$window")"
-activate "$window"; sleep 0.3
+focus_on "$window"
 xdotool key --clearmodifiers x
 check "drop: the names, the caret after the last" $'a.txt\n淺 ö.txt\nfolder\n深.txt\nx' "$(copy_text)"
 # The drop ended the chain of the Ctrl+T before it: Ctrl+Z is the text
@@ -333,16 +345,21 @@ drag_onto_window "$many"
 wait_for 60 grep -q "drag ended" "$work/drag-many.log"
 caption_is() { [ "$(window_name "$window")" = "$1" ]; }
 wait_for 20 caption_is 30000
+# That the program goes on is that it has not ended a while after the drop,
+# as a failed GetMessage would end it at once: there is no event to wait on.
 sleep 5
 check "drop of 30,000 files: the program goes on" yes "$(kill -0 "$pid" 2> /dev/null && echo yes)"
 if caption_is 30000; then
-  activate "$window"; sleep 0.3
+  focus_on "$window"
   listed=$(copy_text)
   check "drop of 30,000 files: every name listed" "30000 00001.txt 30000.txt" \
     "$(printf '%s\n' "$listed" | grep -c '\.txt$') $(printf '%s\n' "$listed" | head -1) $(printf '%s\n' "$listed" | grep '\.txt$' | tail -1)"
 else
   echo "drop of 30,000 files: Wine did not hand the drop over ($(cat "$work/drag-many.log"))"
 fi
+# Wine may leave that window without X input: it ends here, so that nothing
+# of it (such as Wine's own crash dialog) meets the cases after it.
+kill "$pid" 2> /dev/null; wait "$pid" 2> /dev/null
 
 # Files named on the command line (Send To, a drop on the program's icon)
 # are listed as a drop of them.
@@ -353,7 +370,7 @@ pids+=("$pid")
 window=""
 for _ in $(seq 300); do window=$(main_window); [ -n "$window" ] && [ "$(window_name "$window")" = 3 ] && break; sleep 0.1; done
 check "command-line files: the count in the caption" "3" "$(window_name "$window")"
-activate "$window"; sleep 0.3
+focus_on "$window"
 check "command-line files: the names" $'a.txt\n淺 ö.txt\nfolder' "$(copy_text)"
 wmctrl -i -c "$window"
 wait_for 20 sh -c "! kill -0 $pid 2> /dev/null"
@@ -383,7 +400,7 @@ start_listing() {  # start_listing NAME CAPTION TEXT WORD...
   window=""
   for _ in $(seq 300); do window=$(main_window); [ -n "$window" ] && [ "$(window_name "$window")" = "$count" ] && break; sleep 0.1; done
   check "$name: the count in the caption" "$count" "$(window_name "$window")"
-  activate "$window"; sleep 0.3
+  focus_on "$window"
   check "$name: the names" "$text" "$(copy_text)"
   wmctrl -i -c "$window"
   wait_for 20 sh -c "! kill -0 $pid 2> /dev/null"
@@ -432,7 +449,7 @@ pid=$!
 pids+=("$pid")
 window=""
 for _ in $(seq 300); do window=$(main_window); [ -n "$window" ] && break; sleep 0.1; done
-activate "$window"; sleep 0.3
+focus_on "$window"
 paste_text '乾'
 xdotool key --clearmodifiers ctrl+t
 wait_for_box

@@ -1,12 +1,37 @@
 #!/usr/bin/env bash
 # The Wine prefix of one test run: made new at the start, removed at the end.
-# Usage: wine-prefix.sh create|restart|remove PREFIX
-#   restart  after a test stopped the prefix's server: a lasting one again
+# Usage: wine-prefix.sh create|serve|restart|remove PREFIX
+#   serve    stops the prefix's server and its programs and starts a lasting
+#            one, for a test whose programs must start Wine's desktop process
+#            on its own X display
+#   restart  after such a test: a lasting server again, its services up
+#
+# Every program of a test run talks to one lasting server (wineserver -p).
+# A server that a program starts ends three seconds after its last program,
+# and a program that starts in that moment loses its connection: it ends
+# with status 1 before writing anything. So no program of the tests ever
+# starts one, and a server is only stopped (-k) where a test holds the
+# prefix alone (ctest's RESOURCE_LOCK wine_server), and waited for (-w).
 set -euo pipefail
 action=$1 prefix=$2
 wine=/usr/lib/wine/wine64 wineserver=/usr/lib/wine/wineserver
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
+
+# Stops the prefix's server, and with it every program of the prefix, and
+# waits until it has ended (a minute at most).
+stop_server() {
+  "$wineserver" -k 2> /dev/null || true
+  if ! timeout 60 "$wineserver" -w 2> /dev/null; then
+    echo "wine-prefix: the server of $prefix did not end within 60 s after wineserver -k" >&2
+    return 1
+  fi
+}
+# A lasting server; its output goes to a log, as it outlives this script.
+start_server() { "$wineserver" -p >> "$prefix/wineserver.log" 2>&1 < /dev/null; }
+# The prefix's services start here, with their output in the log, so that
+# none starts during a test and holds its pipe open.
+start_services() { env -u DISPLAY "$wine" cmd /c exit >> "$prefix/wineboot.log" 2>&1 < /dev/null; }
 
 case "$action" in
   create)
@@ -14,11 +39,12 @@ case "$action" in
       echo "wine-prefix: the zh_CN.UTF-8 locale is missing (scripts/install-deps makes it)" >&2
       exit 1
     fi
-    [ -e "$prefix" ] && { "$wineserver" -k 2> /dev/null || true; rm -rf "$prefix"; }
+    if [ -e "$prefix" ]; then stop_server; rm -rf "$prefix"; fi
     mkdir -p "$prefix"
-    # The server stays up until `remove`, so that each test's program starts
-    # at once. Its output goes to a log: it outlives this script.
-    "$wineserver" -p > "$prefix/wineserver.log" 2>&1 < /dev/null
+    # The first boot, on a server of its own that ends with it: wineboot
+    # returns while the programs it started (services, the setup of
+    # wine.inf, the desktop) still run and write the prefix; once the server
+    # has ended (-w), the prefix is made and its registry written.
     "$wine" wineboot -i > "$prefix/wineboot.log" 2>&1 < /dev/null
     # Wine's own fonts (Marlett for the caption buttons, MS Sans Serif,
     # Tahoma): this Wine does not find them in its data folder by itself.
@@ -29,23 +55,30 @@ case "$action" in
     # program gives CreateWindowEx is the one on the screen, which the window
     # manager's decoration would otherwise enlarge.
     "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >> "$prefix/wineboot.log" 2>&1 < /dev/null
+    if ! timeout 60 "$wineserver" -w; then
+      echo "wine-prefix: the first boot of $prefix did not end within 60 s; its log:" >&2
+      cat "$prefix/wineboot.log" >&2
+      exit 1
+    fi
+    start_server
+    start_services
     echo "wine-prefix: $prefix ready ($("$wine" --version 2> /dev/null))"
     ;;
+  serve)
+    stop_server
+    start_server
+    ;;
   restart)
-    # A server that a program starts ends three seconds after its last
-    # program, and a program that starts in that moment loses its
-    # connection: the tests find a lasting one, as `create` leaves it. Its
-    # services start here too, with their output in the log, so that none
-    # holds a test's pipe open.
-    "$wineserver" -p >> "$prefix/wineserver.log" 2>&1 < /dev/null
-    env -u DISPLAY "$wine" cmd /c exit >> "$prefix/wineboot.log" 2>&1 < /dev/null || true
+    stop_server
+    start_server
+    start_services
     ;;
   remove)
-    "$wineserver" -k 2> /dev/null || true
+    stop_server || true
     rm -rf "$prefix"
     ;;
   *)
-    echo "usage: wine-prefix.sh create|restart|remove PREFIX" >&2
+    echo "usage: wine-prefix.sh create|serve|restart|remove PREFIX" >&2
     exit 2
     ;;
 esac

@@ -190,6 +190,8 @@ exec 6<> "$work/keys"
 script -qec "$(printf '%q ' $wine "$work/fanjian-convert.exe")" /dev/null < "$work/keys" > "$work/own-console" 2>&1 &
 own=$!
 for _ in $(seq 100); do grep -q 'Press any key' "$work/own-console" && break; sleep 0.1; done
+# That it waits is that it has not ended a second after its last line:
+# waiting shows no event of its own.
 sleep 1
 shown_text=$(sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g' "$work/own-console" | tr -d '\r')
 check "own console: says how to run it first" "fanjian-convert is a command-line program: run it in a command prompt." \
@@ -202,8 +204,9 @@ check "own console: lines, the widest" "20 80 or fewer" \
 check "own console: waits for a key" "Press any key to close this window. running" \
   "$(tail -1 <<< "$shown_text") $(kill -0 "$own" 2> /dev/null && echo running)"
 # It empties the console's input before it waits, so a key that comes before
-# that is not seen, as a key pressed before the text shows: the key is
-# pressed again each second, as a user would.
+# that is not seen, as a key pressed before the text shows; when it has
+# emptied it shows nothing outside the program. So the key is pressed again
+# each second, as a user would, until it has ended (10 s at most).
 for step in $(seq 0 99); do
   [ $((step % 10)) -eq 0 ] && printf 'x' >&6
   kill -0 "$own" 2> /dev/null || break
@@ -251,6 +254,8 @@ done
 wait "$own"
 check "dropped missing file: the status" "1" "$?"
 exec 6>&-
+# Its input stays open for 3 s, time for a wrong "Press any key" to show:
+# a prompt that does not come has no event to wait on.
 shared=$( (sleep 3) | timeout 8 script -qec "$(printf '%q ' $wine cmd /c "$work/fanjian-convert.exe")" /dev/null 2>&1)
 check "a shared console: no usage, the input is read" "" "$(grep -o 'Press any key' <<< "$shared")"
 rm -f "$work/keys" "$work/own-console"*

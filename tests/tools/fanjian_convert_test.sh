@@ -2,13 +2,55 @@
 # The converter's results, errors and exit codes, through the built binary.
 # FANJIAN_CONVERT is the binary. For fanjian-convert.exe, FANJIAN_WINE names
 # the command that runs a Windows program (Wine) and FANJIAN_TEST_HELPER the
-# tests' Windows helper; the few cases that differ there say so.
+# tests' Windows helper. Both builds run the same tables of cases; a case
+# tagged linux is one that only POSIX has (devices, FIFOs, other users,
+# /proc), one tagged windows only Windows.
 set -u
 program=${FANJIAN_CONVERT:?}
 wine=${FANJIAN_WINE:-}
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+errors=$(mktemp)
+trap 'rm -rf "$work" "$errors"' EXIT
 . "$(dirname "$0")/../support/shell_check.sh"
+
+# case_ WHERE WHAT INPUT STATUS OUTPUT MESSAGE COMMAND...: one run of
+# COMMAND, with INPUT as its standard input ("-": none, /dev/null), and three
+# checks: its standard output is OUTPUT, its exit status STATUS and its
+# standard error MESSAGE. WHERE is both, linux, windows, or starter (the
+# Linux build that made a starter table).
+applies() {
+  case "$1" in
+    both) return 0 ;;
+    linux) [ -z "$wine" ] ;;
+    windows) [ -n "$wine" ] ;;
+    starter) [ -z "$wine" ] && [ "${FANJIAN_STARTER_TABLE:-0}" = 1 ] ;;
+    *) echo "case_: unknown WHERE '$1'" >&2; return 1 ;;
+  esac
+}
+case_() {
+  local where=$1 what=$2 input=$3 status=$4 output=$5 message=$6 out rc
+  shift 6
+  applies "$where" || return 0
+  if [ "$input" = - ]; then
+    out=$("$@" < /dev/null 2> "$errors")
+  else
+    out=$(printf '%s' "$input" | "$@" 2> "$errors")
+  fi
+  rc=$?
+  check "$what: output" "$output" "$out"
+  check "$what: exit" "$status" "$rc"
+  check "$what: message" "$message" "$(cat "$errors")"
+}
+# suite WHERE FUNCTION: the cases of FUNCTION, which need set-up of their own.
+suite() { if applies "$1"; then "$2"; fi; }
+# shows FILE COMMAND...: runs COMMAND, then prints FILE; COMMAND's status.
+shows() {
+  local file=$1 rc
+  shift
+  "$@"; rc=$?
+  cat "$file" 2>&1
+  return "$rc"
+}
 
 convert() { $wine "$program" "$@"; }
 # A copy of the program in $work/bin, where it looks for its table.
@@ -43,73 +85,69 @@ fi
 
 gbk() { printf '%s' "$1" | iconv -f UTF-8 -t GBK; }
 { gbk '乾=干'; printf '\r\n'; gbk '乾隆=乾隆'; printf '\r\n'; gbk '間=间'; printf '\r\n'; gbk '們=们'; printf '\r\n'; } > "$work/table.txt"
+t=$work/table.txt
+printf '乾' > "$work/a.txt"; printf '隆' > "$work/b.txt"; printf 'ok\xff' > "$work/bad.txt"
 
-# Converts standard input, and each file as a text of its own.
-out=$(printf '乾隆年間\n他們很乾。ö😀' | convert --table "$work/table.txt"); rc=$?
-check "stdin result" $'乾隆年间\n他们很干。ö😀' "$out"
-check "stdin exit" 0 "$rc"
-printf '乾' > "$work/a.txt"; printf '隆' > "$work/b.txt"
-out=$(convert --table "$work/table.txt" "$work/a.txt" "$work/b.txt")
-check "files are texts of their own" "干隆" "$out"
-
-# Writes OUT whole, and leaves it as it was when anything fails.
-convert --table "$work/table.txt" -o "$work/out.txt" "$work/a.txt"; rc=$?
-check "-o exit" 0 "$rc"
-check "-o content" "干" "$(cat "$work/out.txt")"
-printf 'ok\xff' > "$work/bad.txt"
-err=$(convert --table "$work/table.txt" -o "$work/out.txt" "$work/a.txt" "$work/bad.txt" 2>&1); rc=$?
-check "invalid UTF-8 exit" 1 "$rc"
+# Converts standard input, and each file as a text of its own; writes OUT
+# whole, and leaves it as it was when anything fails.
+#     where what                               input                      status output                     message / command
+case_ both  "stdin"                            $'乾隆年間\n他們很乾。ö😀' 0      $'乾隆年间\n他们很干。ö😀' "" \
+  convert --table "$t"
+case_ both  "files are texts of their own"     -                          0      "干隆"                     "" \
+  convert --table "$t" "$work/a.txt" "$work/b.txt"
+case_ both  "-o"                               -                          0      "干"                       "" \
+  shows "$work/out.txt" convert --table "$t" -o "$work/out.txt" "$work/a.txt"
 # 0xFF is no character of GB 18030 or Big5 either: no hint.
-check "invalid UTF-8 message" "fanjian-convert: $work/bad.txt: not UTF-8 at byte 2" "$err"
-check "OUT kept after a failure" "干" "$(cat "$work/out.txt")"
+case_ both  "invalid UTF-8, OUT kept"          -                          1      "干" \
+  "fanjian-convert: $work/bad.txt: not UTF-8 at byte 2" \
+  shows "$work/out.txt" convert --table "$t" -o "$work/out.txt" "$work/a.txt" "$work/bad.txt"
 check "no temporary file left" "a.txt b.txt bad.txt bin out.txt table.txt" "$(cd "$work" && echo *)"
-err=$(convert --table "$work/table.txt" "$work/none.txt" 2>&1); rc=$?
-check "unreadable input exit" 1 "$rc"
-check "unreadable input message" "fanjian-convert: $work/none.txt: $not_found_text" "$err"
+case_ both  "unreadable input"                 -                          1      "" \
+  "fanjian-convert: $work/none.txt: $not_found_text" \
+  convert --table "$t" "$work/none.txt"
 
-# The table: missing, a folder, a FIFO (at once, never blocking).
-err=$(echo x | convert_copy 2>&1); rc=$?
-check "missing table exit" 2 "$rc"
-check "missing table message" "$(no_table "$work/bin/")" "$err"
-mkdir "$work/bin/Big5_GB.txt"
-err=$(echo x | convert_copy 2>&1); rc=$?
-check "folder table exit" 2 "$rc"
-check "folder table message" "$(no_table "$work/bin/")" "$err"
-rmdir "$work/bin/Big5_GB.txt"
-if [ -z "$wine" ]; then  # Wine would open a FIFO as a file, and block
+# The table: missing, a folder, a FIFO (at once, never blocking; Wine would
+# open a FIFO as a file, and block); then next to the program.
+with_folder_table() {
+  mkdir "$work/bin/Big5_GB.txt"
+  convert_copy; local rc=$?
+  rmdir "$work/bin/Big5_GB.txt"
+  return "$rc"
+}
+with_fifo_table() {
   mkfifo "$work/bin/Big5_GB.txt"
-  err=$(timeout 10 "$work/bin/fanjian-convert" < /dev/null 2>&1); rc=$?
-  check "FIFO table exit" 1 "$rc"
-  check "FIFO table message" "fanjian-convert: Cannot open file \"$work/bin/Big5_GB.txt\". Not a regular file" "$err"
+  timeout 10 "$work/bin/fanjian-convert"; local rc=$?
   rm "$work/bin/Big5_GB.txt"
-fi
+  return "$rc"
+}
+#     where what                               input  status output  message / command
+case_ both  "missing table"                    x      2      ""      "$(no_table "$work/bin/")" convert_copy
+case_ both  "folder table"                     x      2      ""      "$(no_table "$work/bin/")" with_folder_table
+case_ linux "FIFO table"                       -      1      "" \
+  "fanjian-convert: Cannot open file \"$work/bin/Big5_GB.txt\". Not a regular file" with_fifo_table
 cp "$work/table.txt" "$work/bin/Big5_GB.txt"
-check "table next to the executable" "们" "$(printf '們' | convert_copy)"
+case_ both  "table next to the executable"     們     0      "们"    "" convert_copy
 # The converter of the build tree, run from a checkout, finds the starter
 # table that the build placed where an install keeps its own
 # (<bin>/../share/fanjian/), with no table of the user's anywhere.
 # FANJIAN_STARTER_TABLE=1 says that this build made one.
-if [ -z "$wine" ] && [ "${FANJIAN_STARTER_TABLE:-0}" = 1 ]; then
-  mkdir -p "$work/home" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_DATA_DIRS"
-  out=$(printf '乾' | HOME=$work/home "$program" 2>&1); rc=$?
-  check "the build tree's converter finds the starter table" "0 干" "$rc $out"
-fi
-# The table is checked before any input is read: a missing table with a FIFO input never blocks.
+applies starter && mkdir -p "$work/home" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_DATA_DIRS"
+case_ starter "the build tree's converter finds the starter table" 乾 0 "干" "" env HOME="$work/home" "$program"
+# The table is checked before any input is read: a missing table with a
+# FIFO input never blocks.
 mkfifo "$work/input"
-err=$(timeout 10 $wine "$program" --table "$work/none" "$work/input" 2>&1); rc=$?
-check "table before input" 2 "$rc"
-check "missing --table message" "fanjian-convert: $work/none 文件不存在！" "$err"
+case_ both  "table before input"               -      2      ""      "fanjian-convert: $work/none 文件不存在！" \
+  timeout 10 $wine "$program" --table "$work/none" "$work/input"
 
 # Tables as they come: CR, LF and CR LF line breaks (LF CR is two), a stray
 # lead byte before a line break and one before '=' (which hides that '='),
 # and a zero byte, which ends the text.
 { gbk '乾=干'; printf '\r'; gbk '間=间'; printf '\x81\n'; gbk '們=们'; printf '\r\n\n\r\x81='; gbk '乾=X'
   printf '\n\r'; gbk '隆=龙'; printf '\0'; gbk '年=NO'; } > "$work/mixed.txt"
-out=$(printf '乾間們年隆' | convert --table "$work/mixed.txt"); rc=$?
 # The lead byte at the end of a value decodes as the code page says.
 if [ -n "$wine" ]; then undecodable="?"; else undecodable=$'\uFFFD'; fi
-check "table with every line break, stray lead bytes and a zero byte" "干间${undecodable}们年龙" "$out"
-check "table with every line break exit" 0 "$rc"
+case_ both "table with every line break, stray lead bytes and a zero byte" 乾間們年隆 0 "干间${undecodable}们年龙" "" \
+  convert --table "$work/mixed.txt"
 
 # A table of one entry and then 64 MiB of zeros is read to its first zero
 # byte and no further. Linux counts what a process reads (rchar of
@@ -155,15 +193,16 @@ done <<'CASES'
 \x81\x7Fx|\x7Fx
 \x81|
 CASES
-mkdir "$work/繁 简 表"; cp "$work/table.txt" "$work/繁 简 表/Big5_GB.txt"
-out=$(printf '乾隆年間' | convert --table "$work/繁 简 表/Big5_GB.txt"); rc=$?
-check "table in a Chinese folder with spaces" "乾隆年间" "$out"
-mkdir "$work/繁 简 表/bin"; cp "$program" "$work/繁 简 表/bin/"; cp "$work/table.txt" "$work/繁 简 表/bin/Big5_GB.txt"
-out=$(printf '們' | $wine "$work/繁 简 表/bin/$(basename "$program")"); rc=$?
-check "program in a Chinese folder with spaces" "们" "$out"
+mkdir "$work/繁 简 表" "$work/繁 简 表/bin"
+cp "$work/table.txt" "$work/繁 简 表/Big5_GB.txt"
+cp "$program" "$work/繁 简 表/bin/"; cp "$work/table.txt" "$work/繁 简 表/bin/Big5_GB.txt"
+chinese_copy() { $wine "$work/繁 简 表/bin/$(basename "$program")" "$@"; }
+#     where what                                     input     status output      message / command
+case_ both  "table in a Chinese folder with spaces"   乾隆年間  0      "乾隆年间"  "" \
+  convert --table "$work/繁 简 表/Big5_GB.txt"
+case_ both  "program in a Chinese folder with spaces" 們        0      "们"        "" chinese_copy
 rm "$work/繁 简 表/bin/Big5_GB.txt"
-err=$(echo x | $wine "$work/繁 简 表/bin/$(basename "$program")" 2>&1); rc=$?
-check "missing table in a Chinese folder" "$(no_table "$work/繁 简 表/bin/")" "$err"
+case_ both  "missing table in a Chinese folder"       x         2      ""          "$(no_table "$work/繁 简 表/bin/")" chinese_copy
 
 # Use.
 out=$(convert --help); rc=$?
@@ -181,21 +220,24 @@ fi
 # shellcheck disable=SC2053
 [[ $out == $order && $out != *"next to"* ]] && check "--help gives the table's search order" ok ok ||
   check "--help gives the table's search order" "$order" "$out"
-out=$("$convert" --version); rc=$?
+help=$out
 # As GNU programs give it: the version, the licence's copyright line, the licence.
 copyright=$(grep -m 1 '^Copyright ' "$(dirname "$0")/../../LICENSE")
-check "--version" "fanjian-convert ${FANJIAN_VERSION:?}|$copyright|License MIT: <https://opensource.org/license/mit>.|This is free software: you are free to change and redistribute it.|There is NO WARRANTY, to the extent permitted by law./0" "${out//$'\n'/|}/$rc"
+version_text="fanjian-convert ${FANJIAN_VERSION:?}
+$copyright
+License MIT: <https://opensource.org/license/mit>.
+This is free software: you are free to change and redistribute it.
+There is NO WARRANTY, to the extent permitted by law."
 # /? is Windows' way to ask for help; elsewhere, and after --, it is a path.
-help=$(convert --help)
-out=$(convert --table "$work/table.txt" '/?' 2>&1); rc=$?
-if [ -n "$wine" ]; then
-  check "/? shows the help" "0 $help" "$rc $out"
-  out=$(convert --table "$work/table.txt" '/?' -o "$work/slash.txt" "$work/a.txt" 2>&1); rc=$?
-  check "/? ends the parse, as --help does" "0 $help no file" "$rc $out $([ -e "$work/slash.txt" ] && echo file || echo no file)"
-else
-  check "/? is a path" "1 fanjian-convert: /?: $not_found_text" "$rc $out"
-fi
-err=$(convert --table "$work/table.txt" -- '/?' 2>&1 > /dev/null); rc=$?
+#     where   what                                input status output         message / command
+case_ both    "--version"                         -     0      "$version_text" "" "$convert" --version
+case_ windows "/? shows the help"                 -     0      "$help"         "" convert --table "$t" '/?'
+case_ windows "/? ends the parse, as --help does" -     0      "$help"         "" \
+  convert --table "$t" '/?' -o "$work/slash.txt" "$work/a.txt"
+applies windows && check "/? ends the parse: no file written" "no file" "$([ -e "$work/slash.txt" ] && echo file || echo no file)"
+case_ linux   "/? is a path"                      -     1      ""              "fanjian-convert: /?: $not_found_text" \
+  convert --table "$t" '/?'
+err=$(convert --table "$t" -- '/?' 2>&1 > /dev/null); rc=$?
 check "-- /? is a path" 1 "$rc"
 case "$err" in "fanjian-convert: /?: "*) check "-- /?: the message names it" ok ok ;;
   *) check "-- /?: the message names it" "fanjian-convert: /?: ..." "$err" ;; esac
@@ -203,16 +245,16 @@ case "$err" in "fanjian-convert: /?: "*) check "-- /?: the message names it" ok 
 # An option's value is the next word whatever it is, or what follows '='.
 mkdir "$work/opt" && cd "$work/opt"
 cp "$work/table.txt" ./--help
-"$convert" --table "$work/table.txt" --output="$work/opt/eq.txt" "$work/a.txt"
-check "--output=OUT" "干" "$(cat eq.txt 2>&1)"
-"$convert" --table "$work/table.txt" -o -h "$work/a.txt"; rc=$?
-check "-o -h writes the file -h" "干/0" "$(cat ./-h 2>&1)/$rc"
-out=$("$convert" --table --help "$work/a.txt"); rc=$?
-check "--table --help reads the table --help" "干/0" "$out/$rc"
-for option in --table= --output=; do
-  err=$("$convert" "$option" "$work/a.txt" 2>&1 > /dev/null); rc=$?
-  check "$option is bad usage" "2 fanjian-convert: ${option%=} needs a value" "$rc ${err%%$'\n'*}"
-done
+try_help="Try 'fanjian-convert --help'."
+#     where what                                  input status output message / command
+case_ both  "--output=OUT"                        -     0      "干"   "" \
+  shows eq.txt "$convert" --table "$t" --output="$work/opt/eq.txt" "$work/a.txt"
+case_ both  "-o -h writes the file -h"            -     0      "干"   "" shows ./-h "$convert" --table "$t" -o -h "$work/a.txt"
+case_ both  "--table --help reads the table --help" -   0      "干"   "" "$convert" --table --help "$work/a.txt"
+case_ both  "--table= is bad usage"               -     2      ""     $'fanjian-convert: --table needs a value\n'"$try_help" \
+  "$convert" --table= "$work/a.txt"
+case_ both  "--output= is bad usage"              -     2      ""     $'fanjian-convert: --output needs a value\n'"$try_help" \
+  "$convert" --output= "$work/a.txt"
 cd "$work"
 
 table=$work/table.txt
@@ -412,12 +454,13 @@ for case in "table-short-utf8.txt|頭髮國語|头发国语" "table-short-gbk.tx
 done
 { printf '\xef\xbb\xbf'; gbk '乾=干'; } > table-bad-utf8.txt
 { printf '\xff\xfe'; enc UTF-16LE '乾=干'; printf 'x'; } > table-odd.txt
-err=$(printf '乾' | "$convert" --table table-bad-utf8.txt 2>&1); rc=$?
-check "undecodable UTF-8 table" \
-  "1 fanjian-convert: Cannot read the table \"table-bad-utf8.txt\": not valid UTF-8 at byte 6, after its UTF-8 byte order mark" "$rc $err"
-err=$(printf '乾' | "$convert" --table table-odd.txt 2>&1); rc=$?
-check "undecodable UTF-16 table" \
-  "1 fanjian-convert: Cannot read the table \"table-odd.txt\": not valid UTF-16 LE: it has an odd number of bytes" "$rc $err"
+#     where what                       input status output message / command
+case_ both  "undecodable UTF-8 table"  乾    1      "" \
+  "fanjian-convert: Cannot read the table \"table-bad-utf8.txt\": not valid UTF-8 at byte 6, after its UTF-8 byte order mark" \
+  "$convert" --table table-bad-utf8.txt
+case_ both  "undecodable UTF-16 table" 乾    1      "" \
+  "fanjian-convert: Cannot read the table \"table-odd.txt\": not valid UTF-16 LE: it has an odd number of bytes" \
+  "$convert" --table table-odd.txt
 
 # An input that is the file standard output writes to, with bytes left to
 # read, would grow without end: refused before anything is written, as cat
@@ -441,79 +484,84 @@ self.txt > self.txt||
 a.txt >> self.txt||年間們 干
 CASES
 
-# What follows up to the slow pipe is POSIX's own: devices, FIFOs, sockets,
-# links, owners, signals, /proc, memory limits.
-if [ -z "$wine" ]; then
+
+# What POSIX alone has: devices, FIFOs, sockets, links, owners, signals,
+# /proc, memory limits. Each group of cases needs set-up of its own.
 as_root() { [ "$(id -u)" = 0 ]; }
 # Runs a command as an ordinary user: as root, as nobody.
 as_user() { if as_root; then setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; else "$@"; fi; }
+# Runs a command as a second user of no account, for the cases of two users.
+stranger() { setpriv --reuid=12345 --regid=12345 --clear-groups "$@"; }
 sanitized() { [ "${FANJIAN_SANITIZED:-0}" = 1 ]; }
 skip() { echo "SKIP $1"; }
-chmod 755 "$work"  # for the cases run as another user
 
 # -o on what is no regular file: written in place, never replaced. Devices
 # of our own where mknod works, so that a fault cannot replace /dev's.
-if mknod "$work/null" c 1 3 2>/dev/null && mknod "$work/full" c 1 7; then null=$work/null full=$work/full
-else null=/dev/null full=/dev/full; fi
-conv -o "$null" a.txt; rc=$?
-check "-o null device: exit, still a device" "0 yes" "$rc $([ -c "$null" ] && echo yes)"
-err=$(conv -o "$full" a.txt 2>&1); rc=$?
-check "-o full device: its error" "1 fanjian-convert: $full: No space left on device" "$rc $err"
-check "-o full device: still a device" yes "$([ -c "$full" ] && echo yes)"
-mkfifo fifo
-timeout 10 cat fifo > from-fifo & reader=$!
-timeout 10 "$convert" --table "$table" -o fifo a.txt; rc=$?
-wait "$reader"
-check "-o FIFO: the reader gets the text" "0 干" "$rc $(cat from-fifo)"
-check "-o FIFO: still a FIFO" yes "$([ -p fifo ] && echo yes)"
-if python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' "$work/socket" 2>/dev/null; then
-  err=$(conv -o socket a.txt 2>&1); rc=$?
-  check "-o socket: cannot be opened" "1 fanjian-convert: socket: No such device or address" "$rc $err"
-  check "-o socket: still a socket" yes "$([ -S socket ] && echo yes)"
-else skip "-o socket: python3 cannot make a socket here"; fi
-out=$(conv -o - a.txt); rc=$?
-check "-o - is standard output" "0 干 no" "$rc $out $([ -e ./- ] && echo yes || echo no)"
-ln -s /proc/self/fd/1 stdout-link  # as /dev/stdout is
-out=$(conv -o stdout-link a.txt); rc=$?
-check "-o /dev/stdout (a pipe)" "0 干" "$rc $out"
-printf 'old ' > log.txt
-conv -o stdout-link a.txt >> log.txt; rc=$?
-check "-o /dev/stdout (a file appended to)" "0 old 干" "$rc $(cat log.txt)"
-mkdir folder
-err=$(conv -o folder a.txt 2>&1); rc=$?
-check "-o folder" "1 fanjian-convert: folder: Is a directory" "$rc $err"
+special_files() {
+  local null=/dev/null full=/dev/full reader
+  if mknod "$work/null" c 1 3 2>/dev/null && mknod "$work/full" c 1 7; then null=$work/null full=$work/full; fi
+  mkfifo fifo
+  ln -s /proc/self/fd/1 stdout-link  # as /dev/stdout is
+  printf 'old ' > log.txt
+  mkdir folder
+  #     where what                         input status output message / command
+  case_ linux "-o null device"             -     0      ""     "" conv -o "$null" a.txt
+  check "-o null device: still a device" yes "$([ -c "$null" ] && echo yes)"
+  case_ linux "-o full device"             -     1      ""     "fanjian-convert: $full: No space left on device" conv -o "$full" a.txt
+  check "-o full device: still a device" yes "$([ -c "$full" ] && echo yes)"
+  case_ linux "-o - is standard output"    -     0      "干"   "" conv -o - a.txt
+  check "-o - is standard output: no file -" no "$([ -e ./- ] && echo yes || echo no)"
+  case_ linux "-o /dev/stdout (a pipe)"    -     0      "干"   "" conv -o stdout-link a.txt
+  case_ linux "-o /dev/stdout (a file appended to)" - 0 "old 干" "" shows log.txt append_to log.txt conv -o stdout-link a.txt
+  case_ linux "-o folder"                  -     1      ""     "fanjian-convert: folder: Is a directory" conv -o folder a.txt
+  timeout 10 cat fifo > from-fifo & reader=$!
+  timeout 10 "$convert" --table "$table" -o fifo a.txt; rc=$?
+  wait "$reader"
+  check "-o FIFO: the reader gets the text" "0 干" "$rc $(cat from-fifo)"
+  check "-o FIFO: still a FIFO" yes "$([ -p fifo ] && echo yes)"
+  if python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' "$work/socket" 2>/dev/null; then
+    case_ linux "-o socket: cannot be opened" - 1 "" "fanjian-convert: socket: No such device or address" conv -o socket a.txt
+    check "-o socket: still a socket" yes "$([ -S socket ] && echo yes)"
+  else skip "-o socket: python3 cannot make a socket here"; fi
+}
+# append_to FILE COMMAND...: COMMAND with its standard output appended to FILE.
+append_to() { local file=$1; shift; "$@" >> "$file"; }
 
 # -o through symbolic links: the file that the link names is replaced and
 # the link stays. Case: link, what it points to, the file written.
-mkdir -p sub links
-while IFS='|' read -r link points file; do
-  rm -f "$link"; ln -s "$points" "$link"
-  if [ "$points" = dangling.txt ]; then rm -f "$file"; else printf 'old' > "$file"; fi
-  conv -o "$link" a.txt; rc=$?
-  check "-o link $link -> $points: exit, link kept" "0 $points" "$rc $(readlink "$link")"
-  check "-o link $link -> $points: target written" "干" "$(cat "$file")"
-done <<CASES
+symbolic_links() {
+  mkdir -p sub links
+  while IFS='|' read -r link points file; do
+    rm -f "$link"; ln -s "$points" "$link"
+    if [ "$points" = dangling.txt ]; then rm -f "$file"; else printf 'old' > "$file"; fi
+    conv -o "$link" a.txt; rc=$?
+    check "-o link $link -> $points: exit, link kept" "0 $points" "$rc $(readlink "$link")"
+    check "-o link $link -> $points: target written" "干" "$(cat "$file")"
+  done <<CASES
 link1.txt|sub/target.txt|sub/target.txt
 links/up.txt|../sub/target2.txt|sub/target2.txt
 link2.txt|link1.txt|sub/target.txt
 link3.txt|$work/sub/abs.txt|sub/abs.txt
 links/dangling-link|dangling.txt|links/dangling.txt
 CASES
-check "-o links: no temporary file" "" "$(find . -name '*.??????')"
+  check "-o links: no temporary file" "" "$(find . -name '*.??????')"
+}
 
 # Owner, group and mode are kept (the owner where the program may set it);
 # a file with several hard links is replaced, and its other names keep the
 # old content.
-if as_root; then
-  printf 'old' > owned.txt; chown 65534:65534 owned.txt; chmod 640 owned.txt
-  conv -o owned.txt a.txt; rc=$?
-  check "-o another user's file: owner, group and mode kept" "0 65534:65534 640" "$rc $(stat -c '%u:%g %a' owned.txt)"
-  check "-o another user's file: its owner reads it" "干" "$(as_user cat owned.txt)"
-else skip "-o another user's file: needs root"; fi
-printf 'old' > linked.txt; chmod 604 linked.txt; ln linked.txt other-name.txt
-conv -o linked.txt a.txt; rc=$?
-check "-o hard link: written, mode kept, one link" "0 干 604 1" "$rc $(cat linked.txt) $(stat -c '%a %h' linked.txt)"
-check "-o hard link: the other name keeps the old content" "old" "$(cat other-name.txt)"
+owners_and_links() {
+  if as_root; then
+    printf 'old' > owned.txt; chown 65534:65534 owned.txt; chmod 640 owned.txt
+    conv -o owned.txt a.txt; rc=$?
+    check "-o another user's file: owner, group and mode kept" "0 65534:65534 640" "$rc $(stat -c '%u:%g %a' owned.txt)"
+    check "-o another user's file: its owner reads it" "干" "$(as_user cat owned.txt)"
+  else skip "-o another user's file: needs root"; fi
+  printf 'old' > linked.txt; chmod 604 linked.txt; ln linked.txt other-name.txt
+  conv -o linked.txt a.txt; rc=$?
+  check "-o hard link: written, mode kept, one link" "0 干 604 1" "$rc $(cat linked.txt) $(stat -c '%a %h' linked.txt)"
+  check "-o hard link: the other name keeps the old content" "old" "$(cat other-name.txt)"
+}
 
 # A shared folder (sticky and writable by others, as /tmp): root follows no
 # link that another user made there and replaces no other user's file, as
@@ -521,27 +569,27 @@ check "-o hard link: the other name keeps the old content" "old" "$(cat other-na
 # owner and the caller may. Case: folder, who makes out.txt in it (a link to
 # a root-only file, a dangling link, or a file), the exit, why it is refused,
 # the file looked at and its content after.
-if as_root; then
-  stranger() { setpriv --reuid=12345 --regid=12345 --clear-groups "$@"; }
-  mkdir -m 1777 shared; mkdir -m 0777 open-folder; mkdir -m 1777 own-shared; chown 12345 own-shared
-  mkdir group-shared; chgrp 12345 group-shared; chmod 1770 group-shared
-  while IFS='|' read -r folder maker kind rc_expected reason file content; do
-    printf 'secret' > root-only.txt; chmod 600 root-only.txt; rm -f chosen.txt "$folder/out.txt"
-    case "$kind" in
-      link) make=(ln -s "$work/root-only.txt" "$folder/out.txt") ;;
-      dangling) make=(ln -s "$work/chosen.txt" "$folder/out.txt") ;;
-      file) make=(sh -c 'printf mine > "$0"' "$folder/out.txt") ;;
-    esac
-    if [ "$maker" = 12345 ]; then stranger "${make[@]}"; else "${make[@]}"; fi
-    err=$(printf '乾' | conv -o "$folder/out.txt" 2>&1); rc=$?
-    case "$reason" in
-      link) expected="fanjian-convert: $folder/out.txt: Permission denied (a link that another user made in a shared folder is not followed)" ;;
-      file) expected="fanjian-convert: $folder/out.txt: Permission denied (a file of another user in a shared folder is not replaced)" ;;
-      *) expected="" ;;
-    esac
-    check "-o in a shared folder: $kind by $maker in $folder" "$rc_expected $expected|$content" \
-      "$rc $err|$(cat "$file" 2> /dev/null || echo missing)"
-  done <<'CASES'
+shared_folders() {
+  if as_root; then
+    mkdir -m 1777 shared; mkdir -m 0777 open-folder; mkdir -m 1777 own-shared; chown 12345 own-shared
+    mkdir group-shared; chgrp 12345 group-shared; chmod 1770 group-shared
+    while IFS='|' read -r folder maker kind rc_expected reason file content; do
+      printf 'secret' > root-only.txt; chmod 600 root-only.txt; rm -f chosen.txt "$folder/out.txt"
+      case "$kind" in
+        link) make=(ln -s "$work/root-only.txt" "$folder/out.txt") ;;
+        dangling) make=(ln -s "$work/chosen.txt" "$folder/out.txt") ;;
+        file) make=(sh -c 'printf mine > "$0"' "$folder/out.txt") ;;
+      esac
+      if [ "$maker" = 12345 ]; then stranger "${make[@]}"; else "${make[@]}"; fi
+      err=$(printf '乾' | conv -o "$folder/out.txt" 2>&1); rc=$?
+      case "$reason" in
+        link) expected="fanjian-convert: $folder/out.txt: Permission denied (a link that another user made in a shared folder is not followed)" ;;
+        file) expected="fanjian-convert: $folder/out.txt: Permission denied (a file of another user in a shared folder is not replaced)" ;;
+        *) expected="" ;;
+      esac
+      check "-o in a shared folder: $kind by $maker in $folder" "$rc_expected $expected|$content" \
+        "$rc $err|$(cat "$file" 2> /dev/null || echo missing)"
+    done <<'CASES'
 shared|12345|link|1|link|root-only.txt|secret
 shared|12345|dangling|1|link|chosen.txt|missing
 shared|12345|file|1|file|shared/out.txt|mine
@@ -552,84 +600,93 @@ own-shared|12345|link|0||root-only.txt|干
 own-shared|12345|file|0||own-shared/out.txt|干
 open-folder|12345|link|0||root-only.txt|干
 CASES
-  check "-o in a shared folder: the stranger's file stays theirs" "12345" "$(stat -c %u group-shared/out.txt)"
-  check "-o in a shared folder: no temporary file" "" "$(find shared group-shared own-shared open-folder -name 'out.txt.*')"
-else skip "-o in a shared folder: needs root for a second user"; fi
+    check "-o in a shared folder: the stranger's file stays theirs" "12345" "$(stat -c %u group-shared/out.txt)"
+    check "-o in a shared folder: no temporary file" "" "$(find shared group-shared own-shared open-folder -name 'out.txt.*')"
+  else skip "-o in a shared folder: needs root for a second user"; fi
+}
 
 # In a sticky folder the kernel lets only a file's owner and the folder's
 # rename over it: another user hears so, and why, before anything is
 # converted (the input, a FIFO that no one writes, is never opened), and
 # nothing is left behind. Case: the folder's owner and the file's (user: the
 # one who runs it, nobody), the exit and message, or the content written.
-if as_root; then
-  mkfifo never-written; chmod 644 never-written
-  while IFS='|' read -r folder_owner file_owner expected; do
-    rm -rf sticky; mkdir -m 1777 sticky; chown "$folder_owner" sticky
-    printf 'mine' > sticky/out.txt; chmod 666 sticky/out.txt; chown "$file_owner" sticky/out.txt
-    input=a.txt; [ "${expected%% *}" = 1 ] && input=never-written
-    err=$(timeout 20 setpriv --reuid=65534 --regid=65534 --clear-groups \
-      "$convert" --table "$table" -o sticky/out.txt "$input" 2>&1); rc=$?
-    check "-o in a sticky folder of $folder_owner over a file of $file_owner, as nobody" "$expected" \
-      "$rc${err:+ $err} $(cat sticky/out.txt)$(find sticky -name 'out.txt.*')"
-  done <<'CASES'
+sticky_folders() {
+  if as_root; then
+    mkfifo never-written; chmod 644 never-written
+    while IFS='|' read -r folder_owner file_owner expected; do
+      rm -rf sticky; mkdir -m 1777 sticky; chown "$folder_owner" sticky
+      printf 'mine' > sticky/out.txt; chmod 666 sticky/out.txt; chown "$file_owner" sticky/out.txt
+      input=a.txt; [ "${expected%% *}" = 1 ] && input=never-written
+      err=$(timeout 20 setpriv --reuid=65534 --regid=65534 --clear-groups \
+        "$convert" --table "$table" -o sticky/out.txt "$input" 2>&1); rc=$?
+      check "-o in a sticky folder of $folder_owner over a file of $file_owner, as nobody" "$expected" \
+        "$rc${err:+ $err} $(cat sticky/out.txt)$(find sticky -name 'out.txt.*')"
+    done <<'CASES'
 12345|12345|1 fanjian-convert: sticky/out.txt: Operation not permitted (in a sticky folder, only the file's owner or the folder's owner may replace it) mine
 0|12345|1 fanjian-convert: sticky/out.txt: Permission denied (a file of another user in a shared folder is not replaced) mine
 65534|12345|1 fanjian-convert: sticky/out.txt: Permission denied (a file of another user in a shared folder is not replaced) mine
 12345|65534|0 干
 CASES
-else skip "-o in a sticky folder as another user: needs root for the users"; fi
+  else skip "-o in a sticky folder as another user: needs root for the users"; fi
+}
 
 # An OUT that the program's user may not write is refused, as writing it in
 # place would be, even where its folder is writable; root may write any.
 # Case: mode, owner (user: the one who runs it), the result.
-mkdir -m 777 protected
-while IFS='|' read -r mode owner expected; do
-  rm -f protected/out.txt; printf 'old' > protected/out.txt; chmod "$mode" protected/out.txt
-  if [ "$owner" = root ]; then
-    as_root || { skip "-o on a file of mode $mode as root: needs root"; continue; }
-    err=$(conv -o protected/out.txt a.txt 2>&1); rc=$?
-  else
-    as_root && chown 65534:65534 protected/out.txt
-    err=$(as_user "$convert" --table "$table" -o protected/out.txt a.txt 2>&1); rc=$?
-  fi
-  check "-o on a file of mode $mode, owned by $owner" "$expected" "$rc ${err:+$err }$(cat protected/out.txt) $(stat -c %a protected/out.txt)"
-done <<'CASES'
+unwritable_files() {
+  mkdir -m 777 protected
+  while IFS='|' read -r mode owner expected; do
+    rm -f protected/out.txt; printf 'old' > protected/out.txt; chmod "$mode" protected/out.txt
+    if [ "$owner" = root ]; then
+      as_root || { skip "-o on a file of mode $mode as root: needs root"; continue; }
+      err=$(conv -o protected/out.txt a.txt 2>&1); rc=$?
+    else
+      as_root && chown 65534:65534 protected/out.txt
+      err=$(as_user "$convert" --table "$table" -o protected/out.txt a.txt 2>&1); rc=$?
+    fi
+    check "-o on a file of mode $mode, owned by $owner" "$expected" "$rc ${err:+$err }$(cat protected/out.txt) $(stat -c %a protected/out.txt)"
+  done <<'CASES'
 444|user|1 fanjian-convert: protected/out.txt: Permission denied old 444
 555|user|1 fanjian-convert: protected/out.txt: Permission denied old 555
 644|user|0 干 644
 444|root|0 干 444
 CASES
-if as_root; then
-  printf 'old' > protected/root-file.txt; chmod 644 protected/root-file.txt
-  err=$(as_user "$convert" --table "$table" -o protected/root-file.txt a.txt 2>&1); rc=$?
-  check "-o on root's file by another user" "1 fanjian-convert: protected/root-file.txt: Permission denied old" \
-    "$rc $err $(cat protected/root-file.txt)"
-fi
+  if as_root; then
+    printf 'old' > protected/root-file.txt; chmod 644 protected/root-file.txt
+    err=$(as_user "$convert" --table "$table" -o protected/root-file.txt a.txt 2>&1); rc=$?
+    check "-o on root's file by another user" "1 fanjian-convert: protected/root-file.txt: Permission denied old" \
+      "$rc $err $(cat protected/root-file.txt)"
+  fi
+}
 
 # The new file keeps the old one's access control list, extended attributes
 # and mode bits exactly: a user the list lets write still may, and the
 # group gains nothing.
-printf 'old' > acl.txt; chmod 640 acl.txt
-if setfacl -m u:12345:rw acl.txt 2> /dev/null && setfattr -n user.note -v kept acl.txt 2> /dev/null; then
-  before="$(getfacl -cp acl.txt 2> /dev/null | tr '\n' ' ')$(stat -c %a acl.txt)"
-  conv -o acl.txt a.txt; rc=$?
-  check "-o keeps the ACL, the mode and extended attributes" "0 $before kept 干" \
-    "$rc $(getfacl -cp acl.txt 2> /dev/null | tr '\n' ' ')$(stat -c %a acl.txt) $(getfattr --only-values -n user.note acl.txt 2> /dev/null) $(cat acl.txt)"
-  if as_root; then
-    setpriv --reuid=12345 --regid=12345 --clear-groups sh -c 'printf new > acl.txt' 2> /dev/null
-    check "-o keeps the ACL: its user still writes" "new" "$(cat acl.txt)"
-  fi
-else skip "-o keeps the ACL and extended attributes: setfacl or setfattr fails here"; fi
+access_lists() {
+  printf 'old' > acl.txt; chmod 640 acl.txt
+  if setfacl -m u:12345:rw acl.txt 2> /dev/null && setfattr -n user.note -v kept acl.txt 2> /dev/null; then
+    before="$(getfacl -cp acl.txt 2> /dev/null | tr '\n' ' ')$(stat -c %a acl.txt)"
+    conv -o acl.txt a.txt; rc=$?
+    check "-o keeps the ACL, the mode and extended attributes" "0 $before kept 干" \
+      "$rc $(getfacl -cp acl.txt 2> /dev/null | tr '\n' ' ')$(stat -c %a acl.txt) $(getfattr --only-values -n user.note acl.txt 2> /dev/null) $(cat acl.txt)"
+    if as_root; then
+      setpriv --reuid=12345 --regid=12345 --clear-groups sh -c 'printf new > acl.txt' 2> /dev/null
+      check "-o keeps the ACL: its user still writes" "new" "$(cat acl.txt)"
+    fi
+  else skip "-o keeps the ACL and extended attributes: setfacl or setfattr fails here"; fi
+}
 
 # After the rename, OUT's folder is synced, so that a power cut cannot bring
 # the old OUT back: the folder is opened and that descriptor fsync'ed.
-if strace -o /dev/null true 2> /dev/null; then
-  strace -f -e trace=rename,renameat,renameat2,openat,open,fsync -o trace.txt "$convert" --table "$table" -o synced.txt a.txt
-  synced=$(awk '/rename.*synced\.txt.*= 0$/ { renamed = 1; next }
-    renamed && /O_DIRECTORY/ && match($0, /= [0-9]+$/) { fd = substr($0, RSTART + 2); next }
-    renamed && fd != "" && index($0, "fsync(" fd ")") && /= 0$/ { print "synced"; exit }' trace.txt)
-  check "-o syncs OUT's folder after the rename" "synced 干" "$synced $(cat synced.txt)"
-else skip "-o syncs OUT's folder: strace cannot trace here"; fi
+folder_sync() {
+  if strace -o /dev/null true 2> /dev/null; then
+    strace -f -e trace=rename,renameat,renameat2,openat,open,fsync -o trace.txt "$convert" --table "$table" -o synced.txt a.txt
+    synced=$(awk '/rename.*synced\.txt.*= 0$/ { renamed = 1; next }
+      renamed && /O_DIRECTORY/ && match($0, /= [0-9]+$/) { fd = substr($0, RSTART + 2); next }
+      renamed && fd != "" && index($0, "fsync(" fd ")") && /= 0$/ { print "synced"; exit }' trace.txt)
+    check "-o syncs OUT's folder after the rename" "synced 干" "$synced $(cat synced.txt)"
+  else skip "-o syncs OUT's folder: strace cannot trace here"; fi
+}
 
 # A large OUT goes to the disk while the program converts (sync_file_range,
 # range after range of the new file, from its start, with no gap), and yet
@@ -680,14 +737,17 @@ else skip "-o writes a large OUT back while converting: strace cannot trace here
 
 # A closed standard input is an error, and OUT stays; a closed standard
 # output too. No file of the program's takes their numbers.
-printf 'old' > kept.txt
-err=$(conv -o kept.txt 2>&1 <&-); rc=$?
-check "closed standard input" "1 fanjian-convert: standard input: Bad file descriptor" "$rc $err"
-check "closed standard input: OUT kept" "old" "$(cat kept.txt)"
-conv -o kept.txt a.txt <&-; rc=$?
-check "closed standard input, a named file" "0 干" "$rc $(cat kept.txt)"
-err=$( { conv a.txt >&-; } 2>&1 ); rc=$?
-check "closed standard output" "1 fanjian-convert: standard output: Bad file descriptor" "$rc $err"
+without_input() { "$@" <&-; }
+without_output() { "$@" >&-; }
+closed_streams() {
+  printf 'old' > kept.txt
+  #     where what                                  input status output message / command
+  case_ linux "closed standard input"               -     1      "old"  "fanjian-convert: standard input: Bad file descriptor" \
+    shows kept.txt without_input conv -o kept.txt
+  case_ linux "closed standard input, a named file" -     0      "干"   "" shows kept.txt without_input conv -o kept.txt a.txt
+  case_ linux "closed standard output"              -     1      ""     "fanjian-convert: standard output: Bad file descriptor" \
+    without_output conv a.txt
+}
 
 # The temporary file of -o has no name until it is whole (where the file
 # system can make such a file), so a kill leaves nothing behind. Whether
@@ -705,25 +765,28 @@ holds_temporary() {
 wait_for_temporary() { for _ in $(seq 100); do holds_temporary "$1" "$2" && return 0; sleep 0.1; done; return 1; }
 unnamed_files() { python3 -c 'import os, sys; os.close(os.open(sys.argv[1], os.O_TMPFILE | os.O_WRONLY, 0o600))' "$1" 2> /dev/null; }
 
+
 # SIGINT, SIGTERM, SIGHUP (the terminal closed), SIGQUIT or SIGKILL while -o
 # waits for input: no temporary file stays, OUT stays, and the program dies
 # by the signal. (A background command of a script starts with SIGINT
 # ignored; env gives it back its default. No core file for SIGQUIT.)
-mkfifo slow
-exec 3<>slow
-for signal in INT TERM HUP QUIT KILL; do
-  printf 'old' > signalled.txt
-  (ulimit -c 0; exec env --default-signal=INT,QUIT "$convert" --table "$table" -o signalled.txt < slow) & pid=$!
-  check "SIG$signal: temporary file made" yes "$(wait_for_temporary "$pid" signalled.txt && echo yes)"
-  kill -s "$signal" "$pid"; wait "$pid" 2> /dev/null; rc=$?
-  if [ "$signal" = KILL ] && ! unnamed_files "$work"; then
-    skip "SIGKILL leaves no temporary file: the file system here has no unnamed files (O_TMPFILE)"
-    rm -f signalled.txt.*; continue
-  fi
-  check "SIG$signal: dies by it, OUT kept, temporary file gone" "$((128 + $(kill -l "$signal"))) old " \
-    "$rc $(cat signalled.txt) $(find . -name 'signalled.txt.*')"
-done
-exec 3>&-
+signals() {
+  mkfifo slow
+  exec 3<>slow
+  for signal in INT TERM HUP QUIT KILL; do
+    printf 'old' > signalled.txt
+    (ulimit -c 0; exec env --default-signal=INT,QUIT "$convert" --table "$table" -o signalled.txt < slow) & pid=$!
+    check "SIG$signal: temporary file made" yes "$(wait_for_temporary "$pid" signalled.txt && echo yes)"
+    kill -s "$signal" "$pid"; wait "$pid" 2> /dev/null; rc=$?
+    if [ "$signal" = KILL ] && ! unnamed_files "$work"; then
+      skip "SIGKILL leaves no temporary file: the file system here has no unnamed files (O_TMPFILE)"
+      rm -f signalled.txt.*; continue
+    fi
+    check "SIG$signal: dies by it, OUT kept, temporary file gone" "$((128 + $(kill -l "$signal"))) old " \
+      "$rc $(cat signalled.txt) $(find . -name 'signalled.txt.*')"
+  done
+  exec 3>&-
+}
 
 # A file put at OUT's name while the program converts (OUT missing when it
 # started) is replaced only where one found there at the start would be:
@@ -731,35 +794,36 @@ exec 3>&-
 # refuse, in a sticky one; the message says what happened, and that file
 # stays as it was. Case: the folder's owner, who runs the program (user:
 # nobody), who puts out.txt there meanwhile, the exit and message or content.
-if as_root; then
-  mkfifo late
-  while IFS='|' read -r folder_owner runner maker expected; do
-    rm -rf late-folder; mkdir -m 1777 late-folder; chown "$folder_owner" late-folder
-    run=(env); [ "$runner" = user ] && run=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-    exec 3<>late
-    "${run[@]}" "$convert" --table "$table" -o late-folder/out.txt < late > late-err.txt 2>&1 3>&- & pid=$!
-    if wait_for_temporary "$pid" late-folder/out.txt; then
-      if [ "$maker" = 12345 ]; then stranger sh -c 'printf mine > late-folder/out.txt'
-      else printf 'mine' > late-folder/out.txt; fi
-    fi
-    printf '乾' >&3; exec 3>&-
-    wait "$pid"; rc=$?
-    check "-o into a sticky folder of $folder_owner as $runner, out.txt made by $maker meanwhile" "$expected" \
-      "$rc $(cat late-err.txt) $(cat late-folder/out.txt)$(find late-folder -name 'out.txt.*')"
-  done <<'CASES'
+files_put_meanwhile() {
+  if as_root; then
+    mkfifo late
+    while IFS='|' read -r folder_owner runner maker expected; do
+      rm -rf late-folder; mkdir -m 1777 late-folder; chown "$folder_owner" late-folder
+      run=(env); [ "$runner" = user ] && run=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+      exec 3<>late
+      "${run[@]}" "$convert" --table "$table" -o late-folder/out.txt < late > late-err.txt 2>&1 3>&- & pid=$!
+      if wait_for_temporary "$pid" late-folder/out.txt; then
+        if [ "$maker" = 12345 ]; then stranger sh -c 'printf mine > late-folder/out.txt'
+        else printf 'mine' > late-folder/out.txt; fi
+      fi
+      printf '乾' >&3; exec 3>&-
+      wait "$pid"; rc=$?
+      check "-o into a sticky folder of $folder_owner as $runner, out.txt made by $maker meanwhile" "$expected" \
+        "$rc $(cat late-err.txt) $(cat late-folder/out.txt)$(find late-folder -name 'out.txt.*')"
+    done <<'CASES'
 0|root|12345|1 fanjian-convert: late-folder/out.txt: Permission denied (another user put a file at this name in a shared folder during the conversion; that file is not replaced) mine
 12345|user|12345|1 fanjian-convert: late-folder/out.txt: Operation not permitted (another user put a file at this name in a sticky folder during the conversion; only its owner or the folder's owner may replace it) mine
 0|root|0|0  干
 CASES
 
-  # The race itself: while root converts a secret (mode 600, with umask 077)
-  # into a shared folder, another user keeps making a mode-666 file at OUT's
-  # name and removing it again. However the two meet, root's output is never
-  # that user's nor readable by others: it is refused, or root's own file of
-  # mode 600.
-  printf '乾 secret' > secret.txt; chmod 600 secret.txt
-  mkdir -m 1777 race
-  cat > stranger-loop.pl <<'PERL'
+    # The race itself: while root converts a secret (mode 600, with umask 077)
+    # into a shared folder, another user keeps making a mode-666 file at OUT's
+    # name and removing it again. However the two meet, root's output is never
+    # that user's nor readable by others: it is refused, or root's own file of
+    # mode 600.
+    printf '乾 secret' > secret.txt; chmod 600 secret.txt
+    mkdir -m 1777 race
+    cat > stranger-loop.pl <<'PERL'
 use Fcntl;
 my ($path, $ready, $stop) = @ARGV;
 umask 0;
@@ -773,109 +837,144 @@ until (-e $stop) {
   unlink $path if @now && $now[1] == $made && $now[7] == 0;
 }
 PERL
-  stranger perl stranger-loop.pl race/r race/ready race/stop & loop=$!
-  for _ in $(seq 100); do [ -e race/ready ] && break; sleep 0.1; done
-  check "the race: the other user's loop runs" yes "$([ -e race/ready ] && echo yes)"
-  exposed=0 refused=0 written=0
-  for _ in $(seq 200); do
-    rm -f race/r
-    err=$( (umask 077; exec "$convert" --table "$table" -o race/r secret.txt) 2>&1 ); rc=$?
-    if [ "$(cat race/r 2> /dev/null)" = '干 secret' ]; then
-      [ "$(stat -c '%u %a' race/r)" = '0 600' ] && written=$((written + 1)) || exposed=$((exposed + 1))
-    elif [ "$rc" = 1 ] && [[ $err == "fanjian-convert: race/r: Permission denied ("*" not replaced)" ]]; then
-      refused=$((refused + 1))
-    else
-      exposed=$((exposed + 1)); echo "the race: rc $rc, $err, $(stat -c '%u %a' race/r 2>&1)"
-    fi
-  done
-  touch race/stop; wait "$loop"
-  echo "the race: $written written, $refused refused"
-  check "the race: root's output never the other user's, nor readable by others" "0 200 " \
-    "$exposed $((written + refused)) $(find race -name 'r.*')"
-else skip "-o and a file put at OUT's name meanwhile: needs root for a second user"; fi
+    stranger perl stranger-loop.pl race/r race/ready race/stop & loop=$!
+    for _ in $(seq 100); do [ -e race/ready ] && break; sleep 0.1; done
+    check "the race: the other user's loop runs" yes "$([ -e race/ready ] && echo yes)"
+    exposed=0 refused=0 written=0
+    for _ in $(seq 200); do
+      rm -f race/r
+      err=$( (umask 077; exec "$convert" --table "$table" -o race/r secret.txt) 2>&1 ); rc=$?
+      if [ "$(cat race/r 2> /dev/null)" = '干 secret' ]; then
+        [ "$(stat -c '%u %a' race/r)" = '0 600' ] && written=$((written + 1)) || exposed=$((exposed + 1))
+      elif [ "$rc" = 1 ] && [[ $err == "fanjian-convert: race/r: Permission denied ("*" not replaced)" ]]; then
+        refused=$((refused + 1))
+      else
+        exposed=$((exposed + 1)); echo "the race: rc $rc, $err, $(stat -c '%u %a' race/r 2>&1)"
+      fi
+    done
+    touch race/stop; wait "$loop"
+    echo "the race: $written written, $refused refused"
+    check "the race: root's output never the other user's, nor readable by others" "0 200 " \
+      "$exposed $((written + refused)) $(find race -name 'r.*')"
+  else skip "-o and a file put at OUT's name meanwhile: needs root for a second user"; fi
+}
 
 # SIGKILL at points all through a -o of 20 MB: OUT is always the old or
 # the new text, never torn, and nothing is left behind.
-if unnamed_files "$work"; then
-  for _ in $(seq 20); do printf '乾隆年間他們%.0s\n' $(seq 1000); done > big-piece.txt
-  for _ in $(seq 52); do cat big-piece.txt; done > big-input.txt; rm big-piece.txt
-  conv big-input.txt > big-new.txt
-  printf 'old' > killed.txt
-  torn=0
-  for delay in 0.001 0.005 0.01 0.02 0.03 0.04 0.05 0.06 0.07 0.08 0.09 0.1 0.12 0.15; do
-    "$convert" --table "$table" -o killed.txt big-input.txt & pid=$!
-    sleep "$delay"; kill -KILL "$pid" 2> /dev/null; wait "$pid" 2> /dev/null
-    { [ "$(cat killed.txt)" = old ] || cmp -s killed.txt big-new.txt; } || torn=$((torn + 1))
+kill_while_writing() {
+  if unnamed_files "$work"; then
+    for _ in $(seq 20); do printf '乾隆年間他們%.0s\n' $(seq 1000); done > big-piece.txt
+    for _ in $(seq 52); do cat big-piece.txt; done > big-input.txt; rm big-piece.txt
+    conv big-input.txt > big-new.txt
     printf 'old' > killed.txt
-  done
-  check "SIGKILL while writing: OUT whole every time, no temporary file" "0 " "$torn $(find . -name 'killed.txt.*')"
-else skip "SIGKILL while writing: the file system here has no unnamed files (O_TMPFILE)"; fi
+    torn=0
+    # The delays are where the kill falls, not waits: the case is about the
+    # moments themselves.
+    for delay in 0.001 0.005 0.01 0.02 0.03 0.04 0.05 0.06 0.07 0.08 0.09 0.1 0.12 0.15; do
+      "$convert" --table "$table" -o killed.txt big-input.txt & pid=$!
+      sleep "$delay"; kill -KILL "$pid" 2> /dev/null; wait "$pid" 2> /dev/null
+      { [ "$(cat killed.txt)" = old ] || cmp -s killed.txt big-new.txt; } || torn=$((torn + 1))
+      printf 'old' > killed.txt
+    done
+    check "SIGKILL while writing: OUT whole every time, no temporary file" "0 " "$torn $(find . -name 'killed.txt.*')"
+  else skip "SIGKILL while writing: the file system here has no unnamed files (O_TMPFILE)"; fi
+}
 
 # A file size limit (ulimit -f) makes the write fail with EFBIG instead of
 # killing the program: the usual error, OUT kept, no temporary file.
-head -c $((1 << 20)) /dev/zero | tr '\0' x > mega.txt
-printf 'old' > limited.txt
-err=$( (ulimit -f 64; exec "$convert" --table "$table" -o limited.txt mega.txt) 2>&1 ); rc=$?
-check "-o past ulimit -f" "1 fanjian-convert: limited.txt: File too large old " \
-  "$rc $err $(cat limited.txt) $(find . -name 'limited.txt.*')"
+size_limited() { (ulimit -f 64; exec "$@"); }
+size_limit() {
+  head -c $((1 << 20)) /dev/zero | tr '\0' x > mega.txt
+  printf 'old' > limited.txt
+  case_ linux "-o past ulimit -f" - 1 "old" "fanjian-convert: limited.txt: File too large" \
+    shows limited.txt size_limited "$convert" --table "$table" -o limited.txt mega.txt
+  check "-o past ulimit -f: no temporary file" "" "$(find . -name 'limited.txt.*')"
+}
 
 # Long OUT names: the temporary name is cut to fit the folder's limit.
-for name in "$(printf 'n%.0s' $(seq 246)).txt" "$(printf 'n%.0s' $(seq 251)).txt" "$(printf '國%.0s' $(seq 85))"; do
-  conv -o "$name" a.txt; rc=$?
-  check "-o a name of $(printf %s "$name" | wc -c) bytes" "0 干" "$rc $(cat "$name")"
-done
-check "long names: no temporary file" "" "$(find . -name '*.??????')"
+long_names() {
+  for name in "$(printf 'n%.0s' $(seq 246)).txt" "$(printf 'n%.0s' $(seq 251)).txt" "$(printf '國%.0s' $(seq 85))"; do
+    conv -o "$name" a.txt; rc=$?
+    check "-o a name of $(printf %s "$name" | wc -c) bytes" "0 干" "$rc $(cat "$name")"
+  done
+  check "long names: no temporary file" "" "$(find . -name '*.??????')"
+}
 
 # OUT writable, its folder not: a message naming OUT and its folder, OUT kept.
-mkdir locked; printf 'old' > locked/out.txt; chmod 666 locked/out.txt
-if as_root; then chmod 755 locked; else chmod 555 locked; fi
-err=$(as_user "$convert" --table "$table" -o locked/out.txt a.txt 2>&1); rc=$?
-check "-o in a folder that cannot be written" \
-  "1 fanjian-convert: locked/out.txt: cannot write in the folder $work/locked: Permission denied old" \
-  "$rc $err $(cat locked/out.txt)"
-chmod 755 locked
+unwritable_folder() {
+  mkdir locked; printf 'old' > locked/out.txt; chmod 666 locked/out.txt
+  if as_root; then chmod 755 locked; else chmod 555 locked; fi
+  case_ linux "-o in a folder that cannot be written" - 1 "old" \
+    "fanjian-convert: locked/out.txt: cannot write in the folder $work/locked: Permission denied" \
+    shows locked/out.txt as_user "$convert" --table "$table" -o locked/out.txt a.txt
+  chmod 755 locked
+}
 
 # No /proc: a clear message when the table is looked for next to the program;
 # -o still gives the new file the access control list and extended
 # attributes of the file it replaces, read through OUT's name.
-if sanitized; then skip "no /proc: the sanitizers need /proc"
-elif ! unshare -rm true 2>/dev/null; then skip "no /proc: unshare cannot make a mount namespace here"
-else
-  without_proc() { unshare -rm sh -c 'mount -t tmpfs none /proc && exec "$0" "$@"' "$@"; }
-  err=$(echo x | without_proc "$work/bin/fanjian-convert" 2>&1); rc=$?
-  check "no /proc" \
-    "1 fanjian-convert: Cannot find the folder of this program (/proc/self/exe): No such file or directory" "$rc $err"
-  printf 'old' > no-proc.txt; chmod 640 no-proc.txt
-  # A group that the namespace maps: its own root's.
-  if setfacl -m g:0:rw no-proc.txt 2> /dev/null && setfattr -n user.note -v kept no-proc.txt 2> /dev/null; then
-    before=$(getfacl -cp no-proc.txt 2> /dev/null | tr '\n' ' ')
-    without_proc "$convert" --table "$table" -o no-proc.txt a.txt; rc=$?
-    check "no /proc: -o keeps the ACL and extended attributes" "0 $before kept 干" \
-      "$rc $(getfacl -cp no-proc.txt 2> /dev/null | tr '\n' ' ') $(getfattr --only-values -n user.note no-proc.txt 2> /dev/null) $(cat no-proc.txt)"
-  else skip "no /proc: -o keeps the ACL: setfacl or setfattr fails here"; fi
-fi
+without_proc() {
+  if sanitized; then skip "no /proc: the sanitizers need /proc"
+  elif ! unshare -rm true 2>/dev/null; then skip "no /proc: unshare cannot make a mount namespace here"
+  else
+    without_proc() { unshare -rm sh -c 'mount -t tmpfs none /proc && exec "$0" "$@"' "$@"; }
+    err=$(echo x | without_proc "$work/bin/fanjian-convert" 2>&1); rc=$?
+    check "no /proc" \
+      "1 fanjian-convert: Cannot find the folder of this program (/proc/self/exe): No such file or directory" "$rc $err"
+    printf 'old' > no-proc.txt; chmod 640 no-proc.txt
+    # A group that the namespace maps: its own root's.
+    if setfacl -m g:0:rw no-proc.txt 2> /dev/null && setfattr -n user.note -v kept no-proc.txt 2> /dev/null; then
+      before=$(getfacl -cp no-proc.txt 2> /dev/null | tr '\n' ' ')
+      without_proc "$convert" --table "$table" -o no-proc.txt a.txt; rc=$?
+      check "no /proc: -o keeps the ACL and extended attributes" "0 $before kept 干" \
+        "$rc $(getfacl -cp no-proc.txt 2> /dev/null | tr '\n' ' ') $(getfattr --only-values -n user.note no-proc.txt 2> /dev/null) $(cat no-proc.txt)"
+    else skip "no /proc: -o keeps the ACL: setfacl or setfattr fails here"; fi
+  fi
+}
 
 # Out of memory; and memory stays bounded whatever the values' sizes: a
 # 4 MB value matched 100 times in 300 bytes gives 400 MB of output.
-if ! sanitized; then
-  # A table's text ends at its first zero byte: 2 GB that are one entry and
-  # then zeros are read in a moment, in little memory.
-  printf '乾=干' | iconv -f UTF-8 -t GBK > zero-table.txt; truncate -s 2G zero-table.txt
-  out=$( (ulimit -v 300000; exec "$convert" --table zero-table.txt a.txt) 2>&1 ); rc=$?
-  check "a table of one entry and 2 GB of zeros" "0 干" "$rc $out"
-  # A table larger than memory: the message names it.
-  head -c $((400 << 20)) /dev/zero | tr '\0' x > huge-table.txt
-  err=$( (ulimit -v 300000; exec "$convert" --table huge-table.txt a.txt) 2>&1 ); rc=$?
-  check "out of memory" "1 fanjian-convert: Cannot read file \"$work/huge-table.txt\". Out of memory" "$rc $err"
-  rm huge-table.txt zero-table.txt
-  limit="ulimit -v 400000"
-else skip "out of memory, bounded memory: a sanitizer cannot run under ulimit -v"; limit=:; fi
-{ gbk '們='; head -c $((4 << 20)) /dev/zero | tr '\0' v; } > long-value.txt
-printf '們%.0s' $(seq 100) > matches.txt
-out=$( ($limit; exec "$convert" --table long-value.txt matches.txt) | wc -c ); rc=$?
-check "a long value matched 100 times, in bounded memory" "0 $((100 << 22))" "$rc $out"
+memory_limits() {
+  if ! sanitized; then
+    # A table's text ends at its first zero byte: 2 GB that are one entry and
+    # then zeros are read in a moment, in little memory.
+    printf '乾=干' | iconv -f UTF-8 -t GBK > zero-table.txt; truncate -s 2G zero-table.txt
+    out=$( (ulimit -v 300000; exec "$convert" --table zero-table.txt a.txt) 2>&1 ); rc=$?
+    check "a table of one entry and 2 GB of zeros" "0 干" "$rc $out"
+    # A table larger than memory: the message names it.
+    head -c $((400 << 20)) /dev/zero | tr '\0' x > huge-table.txt
+    err=$( (ulimit -v 300000; exec "$convert" --table huge-table.txt a.txt) 2>&1 ); rc=$?
+    check "out of memory" "1 fanjian-convert: Cannot read file \"$work/huge-table.txt\". Out of memory" "$rc $err"
+    rm huge-table.txt zero-table.txt
+    limit="ulimit -v 400000"
+  else skip "out of memory, bounded memory: a sanitizer cannot run under ulimit -v"; limit=:; fi
+  { gbk '們='; head -c $((4 << 20)) /dev/zero | tr '\0' v; } > long-value.txt
+  printf '們%.0s' $(seq 100) > matches.txt
+  out=$( ($limit; exec "$convert" --table long-value.txt matches.txt) | wc -c ); rc=$?
+  check "a long value matched 100 times, in bounded memory" "0 $((100 << 22))" "$rc $out"
+}
 
-fi
+
+applies linux && chmod 755 "$work"  # for the cases run as another user
+#     where function
+suite linux special_files
+suite linux symbolic_links
+suite linux owners_and_links
+suite linux shared_folders
+suite linux sticky_folders
+suite linux unwritable_files
+suite linux access_lists
+suite linux folder_sync
+suite linux closed_streams
+suite linux signals
+suite linux files_put_meanwhile
+suite linux kill_while_writing
+suite linux size_limit
+suite linux long_names
+suite linux unwritable_folder
+suite linux without_proc
+suite linux memory_limits
+
 
 
 # A slow pipe is converted line by line: each line is written when the

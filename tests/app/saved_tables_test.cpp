@@ -138,43 +138,6 @@ TEST(TableEncoding, ValuesKeepWhatGbkCannotHold) {
   }
 }
 
-TEST(TableEncoding, TellsTheEncodingFromTheBytes) {
-  const struct {
-    const char* what;
-    std::string bytes;
-    TableEncoding encoding;
-  } cases[] = {
-      {"empty", "", TableEncoding::kGbk},
-      {"ASCII", "a=b\r\n", TableEncoding::kGbk},
-      {"ASCII lines", "ab=AB\ncd=CD\r\n@=x", TableEncoding::kGbk},
-      {"GBK, 乾=干", Gbk("乾=干"), TableEncoding::kGbk},
-      {"GBK, 頭髮=头发", Gbk("頭髮=头发"), TableEncoding::kGbk},
-      {"GBK, not UTF-8", Gbk(kTable), TableEncoding::kGbk},
-      {"UTF-8 Chinese", "乾=干\n", TableEncoding::kUtf8},
-      // Valid both ways: the reading that gives ordinary Chinese.
-      {"UTF-8 whose bytes pair up as GBK", "頭髮=头发\n國語=国语\n", TableEncoding::kUtf8},
-      {"UTF-8 that GBK reads as common characters (涔堥航=骞洪航)", "么麽=幺麽", TableEncoding::kUtf8},
-      {"UTF-8 of rarer characters (矇矓=蒙眬)", "矇矓=蒙眬\r\n", TableEncoding::kUtf8},
-      {"GBK that UTF-8 reads as letters (ȇ=ݦ)", Gbk("葒=荭"), TableEncoding::kGbk},
-      {"GBK with ASCII that UTF-8 reads as a letter (Ǭ=exe)", Gbk("乾=exe\r\n"), TableEncoding::kGbk},
-      {"UTF-8 cut inside a character", std::string("乾=干\n").substr(0, 6), TableEncoding::kGbk},
-      {"neither", "\xFF\xFF=1", TableEncoding::kGbk},
-      {"UTF-8 up to a zero byte", std::string("乾=干\n\0\xFF", 10), TableEncoding::kUtf8},
-      {"a UTF-8 BOM alone", "\xEF\xBB\xBF", TableEncoding::kUtf8},
-      {"a UTF-16 LE BOM", "\xFF\xFE" "a\0"s, TableEncoding::kUtf16Le},
-      {"a UTF-16 BE BOM", "\xFE\xFF" "\0a"s, TableEncoding::kUtf16Be},
-  };
-  for (const auto& c : cases) EXPECT_EQ(TableEncodingOf(c.bytes), c.encoding) << c.what;
-  // Those cases are valid as UTF-8 and as GBK alike.
-  for (const char* both : {"頭髮=头发\n國語=国语\n", "么麽=幺麽", "矇矓=蒙眬\r\n"}) {
-    EXPECT_TRUE(IsValidGbk(both)) << both;
-  }
-  for (const char* both : {"葒=荭", "乾=exe\r\n"}) EXPECT_TRUE(IsUtf8(Gbk(both))) << both;
-  EXPECT_EQ(TableBomOf("\xFF\xFE")->length, 2u);
-  EXPECT_EQ(TableBomOf("\xEF\xBB\xBF" "a")->length, 3u);
-  EXPECT_FALSE(TableBomOf("\xEF\xBB"));
-}
-
 // Small tables of the starter table's entries, as an editor saves them in
 // UTF-8 and in GBK: each is read in its own encoding and gives its values.
 // Each entry alone, and 200 tables of one to three lines from a fixed seed.

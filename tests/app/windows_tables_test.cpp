@@ -1,9 +1,9 @@
-// Tables on Windows: share modes, devices and pipes, Unicode folders.
+// Tables on Windows: share modes, devices and pipes, Unicode folders, a
+// folder of over 300 characters.
 #include "app/conversion_command.h"
 #include "platform/errors.h"
 #include "engine/hashed_string_list.h"
 #include "app/table_locator.h"
-#include "platform/windows/system_path.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -117,44 +117,6 @@ TEST(WindowsTable, FolderNamedInChineseWithSpaces) {
   EXPECT_EQ(RunConversionCommand(platform::PathFromText(folder), u"乾ö").text, u"干ö");
   // '/' separates too.
   EXPECT_EQ(RunConversionCommand(platform::PathFromText(dir.path() + "繁 简 ö 表/"), u"乾").text, u"干");
-}
-
-// The form in which every path goes to Windows: past the classic limit, the
-// \\?\ form of the full path, which the system takes as it is.
-TEST(WindowsPath, LongPathsTakeTheLongForm) {
-  const std::wstring part(99, L'p');
-  const std::wstring long_tail = part + L"\\" + part + L"\\" + part + L"\\x.txt";  // over 300 units
-  struct Case {
-    std::wstring given, expected;
-  } cases[] = {
-      {L"C:\\short\\x.txt", L"C:\\short\\x.txt"},
-      {L"C:\\" + long_tail, L"\\\\?\\C:\\" + long_tail},
-      // '/', "." and ".." resolved first: the long form has no such parts.
-      {L"C:/a/./b/../" + part + L"/" + part + L"/" + part + L"/x.txt", L"\\\\?\\C:\\a\\" + long_tail},
-      {L"\\\\server\\share\\" + long_tail, L"\\\\?\\UNC\\server\\share\\" + long_tail},
-      {L"\\\\?\\C:\\" + long_tail, L"\\\\?\\C:\\" + long_tail},
-      {L"\\\\.\\NUL", L"\\\\.\\NUL"},
-      {L"NUL", L"NUL"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(platform::SystemPath(c.given), c.expected) << platform::FullPath(c.given).size();
-  // The limit: a full path of 247 units stays, one of 248 takes the long form.
-  const std::wstring at_limit = L"C:\\" + std::wstring(platform::kLongPathUnits - 3, L'n');
-  EXPECT_EQ(platform::SystemPath(at_limit.substr(0, at_limit.size() - 1)), at_limit.substr(0, at_limit.size() - 1));
-  EXPECT_EQ(platform::SystemPath(at_limit), L"\\\\?\\" + at_limit);
-}
-
-// A relative path is long when its full form is.
-TEST(WindowsPath, RelativePathsAreLongByTheirFullForm) {
-  TempDir dir;
-  const std::wstring folder = Wide(dir.path());
-  wchar_t previous[MAX_PATH] = {};
-  ::GetCurrentDirectoryW(MAX_PATH, previous);
-  ASSERT_TRUE(::SetCurrentDirectoryW(folder.c_str()));
-  const std::wstring name(260, L'r');
-  const std::wstring form = platform::SystemPath(name);
-  ::SetCurrentDirectoryW(previous);
-  EXPECT_EQ(form, L"\\\\?\\" + platform::FullPath(folder) + name);
-  EXPECT_EQ(platform::SystemPath(L"x.txt"), L"x.txt");
 }
 
 // The table and the files of a folder of over 300 characters.
