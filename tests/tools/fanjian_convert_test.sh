@@ -694,46 +694,48 @@ folder_sync() {
 # text although ranges have been written back; at the end it holds the whole
 # result, and the new file is fsync'ed after its last range and before the
 # rename. The input comes through a FIFO in two parts, 32 and 8 MB.
-if strace -o /dev/null true 2> /dev/null; then
-  perl -e 'print "乾\n" x 10_000_000' > big.txt
-  conv big.txt > big-expected.txt
-  printf 'old' > big-out.txt
-  mkfifo big-in
-  exec 3<>big-in
-  strace -f -e trace=openat,sync_file_range,fsync,rename,renameat,renameat2 -o big-trace.txt \
-    "$convert" --table "$table" -o big-out.txt < big-in 3>&- & pid=$!
-  timeout 60 head -c 32000000 big.txt >&3  # bounded: a converter that died reads nothing
-  # Two ranges handed over (the second call waits for the first): 16 MB out.
-  waited=no
-  for _ in $(seq 300); do
-    grep -q 'sync_file_range(.*WAIT_AFTER' big-trace.txt 2> /dev/null && { waited=yes; break; }
-    sleep 0.1
-  done
-  check "-o on 40 MB: ranges written back while the input still comes" yes "$waited"
-  check "-o on 40 MB: OUT keeps its old text meanwhile" old "$(cat big-out.txt)"
-  timeout 60 tail -c +32000001 big.txt >&3; exec 3>&-
-  wait "$pid"; rc=$?
-  check "-o on 40 MB: exit, and OUT is the whole result" "0 same" "$rc $(cmp -s big-out.txt big-expected.txt && echo same)"
-  # The ranges of the new file (the O_TMPFILE or the fallback's descriptor):
-  # each one that starts a write-back begins where the one before ended.
-  order=$(awk '
-    /O_TMPFILE|big-out\.txt\./ && /O_WRONLY|O_RDWR/ && match($0, /= [0-9]+$/) { fd = substr($0, RSTART + 2); next }
-    fd != "" && index($0, "sync_file_range(" fd ", ") && /= 0$/ {
-      split(substr($0, index($0, "sync_file_range(")), a, /[(, ]+/)
-      if ($0 !~ /WAIT_AFTER/) { if (a[3] != end) gap = 1; end = a[3] + a[4]; ranges++ }
-      next
-    }
-    fd != "" && index($0, "fsync(" fd ")") && /= 0$/ { if (ranges > 0) synced = 1; next }
-    /rename/ && /big-out\.txt/ && /= 0$/ { renamed = synced }
-    END {
-      count = ranges >= 3 ? "3 or more" : ranges + 0
-      printf "%s ranges, %s, %s", count, (gap ? "a gap" : "no gap"),
-        (renamed ? "fsync then rename" : "no fsync between the last range and the rename")
-    }' end=0 big-trace.txt)
-  check "-o on 40 MB: written back in order, then fsync'ed, then renamed" \
-    "3 or more ranges, no gap, fsync then rename" "$order"
-  rm -f big.txt big-expected.txt big-out.txt big-in big-trace.txt
-else skip "-o writes a large OUT back while converting: strace cannot trace here"; fi
+write_back() {
+  if strace -o /dev/null true 2> /dev/null; then
+    perl -e 'print "乾\n" x 10_000_000' > big.txt
+    conv big.txt > big-expected.txt
+    printf 'old' > big-out.txt
+    mkfifo big-in
+    exec 3<>big-in
+    strace -f -e trace=openat,sync_file_range,fsync,rename,renameat,renameat2 -o big-trace.txt \
+      "$convert" --table "$table" -o big-out.txt < big-in 3>&- & pid=$!
+    timeout 60 head -c 32000000 big.txt >&3  # bounded: a converter that died reads nothing
+    # Two ranges handed over (the second call waits for the first): 16 MB out.
+    waited=no
+    for _ in $(seq 300); do
+      grep -q 'sync_file_range(.*WAIT_AFTER' big-trace.txt 2> /dev/null && { waited=yes; break; }
+      sleep 0.1
+    done
+    check "-o on 40 MB: ranges written back while the input still comes" yes "$waited"
+    check "-o on 40 MB: OUT keeps its old text meanwhile" old "$(cat big-out.txt)"
+    timeout 60 tail -c +32000001 big.txt >&3; exec 3>&-
+    wait "$pid"; rc=$?
+    check "-o on 40 MB: exit, and OUT is the whole result" "0 same" "$rc $(cmp -s big-out.txt big-expected.txt && echo same)"
+    # The ranges of the new file (the O_TMPFILE or the fallback's descriptor):
+    # each one that starts a write-back begins where the one before ended.
+    order=$(awk '
+      /O_TMPFILE|big-out\.txt\./ && /O_WRONLY|O_RDWR/ && match($0, /= [0-9]+$/) { fd = substr($0, RSTART + 2); next }
+      fd != "" && index($0, "sync_file_range(" fd ", ") && /= 0$/ {
+        split(substr($0, index($0, "sync_file_range(")), a, /[(, ]+/)
+        if ($0 !~ /WAIT_AFTER/) { if (a[3] != end) gap = 1; end = a[3] + a[4]; ranges++ }
+        next
+      }
+      fd != "" && index($0, "fsync(" fd ")") && /= 0$/ { if (ranges > 0) synced = 1; next }
+      /rename/ && /big-out\.txt/ && /= 0$/ { renamed = synced }
+      END {
+        count = ranges >= 3 ? "3 or more" : ranges + 0
+        printf "%s ranges, %s, %s", count, (gap ? "a gap" : "no gap"),
+          (renamed ? "fsync then rename" : "no fsync between the last range and the rename")
+      }' end=0 big-trace.txt)
+    check "-o on 40 MB: written back in order, then fsync'ed, then renamed" \
+      "3 or more ranges, no gap, fsync then rename" "$order"
+    rm -f big.txt big-expected.txt big-out.txt big-in big-trace.txt
+  else skip "-o writes a large OUT back while converting: strace cannot trace here"; fi
+}
 
 # A closed standard input is an error, and OUT stays; a closed standard
 # output too. No file of the program's takes their numbers.
@@ -965,6 +967,7 @@ suite linux sticky_folders
 suite linux unwritable_files
 suite linux access_lists
 suite linux folder_sync
+suite linux write_back
 suite linux closed_streams
 suite linux signals
 suite linux files_put_meanwhile
