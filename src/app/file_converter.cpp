@@ -101,6 +101,7 @@ FileConverter::~FileConverter() = default;
 void FileConverter::Refuse(const std::string& message) {
   errors_ << kMessagePrefix << message << "\n";
   ++counts_.refused;
+  if (on_refusal_) on_refusal_(message);
 }
 
 void FileConverter::Convert(const platform::Path& input, const platform::Path& output, bool skip_non_text) {
