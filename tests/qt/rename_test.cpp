@@ -244,14 +244,19 @@ class RenameTest : public QObject {
     const QString listed = f.memo().text();
     const QString question = QStringLiteral("将 5 个文件的内容繁转简：就地改写，各自保持原来的编码。");
 
-    SeenBox asked;
+    // A box after Escape (there should be none) is answered too, so that
+    // the test goes on to say so.
+    std::vector<SeenBox> asked;
+    bool done = false;
     QTimer::singleShot(0, [&] {
-      asked = AnswerBox([&] { UseMenu(f, QContextMenuEvent::Mouse, QStringLiteral("文件内容繁转简")); },
-                        Qt::Key_Escape);
+      asked = AnswerBoxes([&] { UseMenu(f, QContextMenuEvent::Mouse, QStringLiteral("文件内容繁转简")); },
+                          {Qt::Key_Escape, Qt::Key_Escape}, [](std::size_t) {});
+      done = true;
     });
-    QTRY_VERIFY_WITH_TIMEOUT(asked.shown, 5000);
-    QCOMPARE(asked.caption, QStringLiteral("文件内容繁转简"));
-    QCOMPARE(asked.text, question);
+    QTRY_VERIFY_WITH_TIMEOUT(done, 5000);
+    QCOMPARE(asked.size(), 1u);
+    QCOMPARE(asked[0].caption, QStringLiteral("文件内容繁转简"));
+    QCOMPARE(asked[0].text, question);
     QCOMPARE(read("a.txt"), QByteArray("他們"));
     QCOMPARE(read("資料/下/b.txt"), QByteArray("們"));
 
