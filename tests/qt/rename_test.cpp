@@ -281,6 +281,33 @@ class RenameTest : public QObject {
     QCOMPARE(f.memo().text(), listed);
   }
 
+  // Without a table, OK gives the box that Ctrl+T gives, and nothing is
+  // converted.
+  void withoutATableTheConversionShowsCtrlTsBox() {
+    FormFixture f;
+    const QByteArray home = qgetenv("HOME");
+    const QByteArray config_home = qgetenv("XDG_CONFIG_HOME");
+    const bool had_config_home = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    qputenv("HOME", QByteArray::fromStdString(f.directory()));
+    qunsetenv("XDG_CONFIG_HOME");
+    f.form().WMDropFiles({write("a.txt", "們")});
+    const SeenBox ctrl_t = MeetMessageBox([&] { f.press(Qt::Key_T, Qt::ControlModifier); });
+    std::vector<SeenBox> seen;
+    QTimer::singleShot(0, [&] {
+      seen = AnswerBoxes([&] { UseMenu(f, QContextMenuEvent::Mouse, QStringLiteral("文件内容繁转简")); },
+                         {Qt::Key_Return, Qt::Key_Return}, [](std::size_t) {});
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(seen.size(), 2u, 5000);
+    qputenv("HOME", home);
+    if (had_config_home) qputenv("XDG_CONFIG_HOME", config_home);
+    QVERIFY(ctrl_t.shown);
+    QVERIFY(ctrl_t.text.contains(QStringLiteral("Big5_GB.txt 文件不存在！")));
+    QCOMPARE(seen[1].caption, ctrl_t.caption);
+    QCOMPARE(seen[1].text, ctrl_t.text);
+    QCOMPARE(seen[1].icon, ctrl_t.icon);
+    QCOMPARE(read("a.txt"), QByteArray("們"));
+  }
+
  private:
   QByteArray write(const char* name, const QByteArray& bytes) const {
     QFile out(files_->filePath(QString::fromUtf8(name)));
