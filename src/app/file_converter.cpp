@@ -101,6 +101,7 @@ FileConverter::~FileConverter() = default;
 void FileConverter::Refuse(const std::string& message) {
   errors_ << kMessagePrefix << message << "\n";
   ++counts_.refused;
+  if (on_refusal_) on_refusal_(message);
 }
 
 std::optional<std::string> FileConverter::Converted(const std::string& name, const std::string& bytes,

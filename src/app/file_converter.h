@@ -12,6 +12,7 @@
 #include "text/text_encoding.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -53,6 +54,9 @@ class FileConverter {
   // Puts every file still waiting in place.
   void Finish();
   const FileCounts& Counts() const { return counts_; }
+  // Hears each refusal's message (without the program's name) as it counts:
+  // the window lists them.
+  void OnRefusal(std::function<void(const std::string&)> listener) { on_refusal_ = std::move(listener); }
 
  private:
   void Refuse(const std::string& message);
@@ -71,6 +75,7 @@ class FileConverter {
   FileCounts counts_;
   platform::OutputBatch batch_;
   std::vector<bool> batch_changed_;  // for each file of the batch
+  std::function<void(const std::string&)> on_refusal_;
 };
 
 }  // namespace fanjian

@@ -37,5 +37,7 @@ inline constexpr int kActRenameShortCut = kCtrl | 'R';
 // commands, with their shortcuts beside them.
 inline constexpr std::u16string_view kBig5GBMenuText = u"繁转简";
 inline constexpr std::u16string_view kRenameMenuText = u"按框中的名字重命名";
+// The conversion of the dropped files' contents in place, which has no shortcut.
+inline constexpr std::u16string_view kConvertContentsMenuText = u"文件内容繁转简";
 
 }  // namespace fanjian::form

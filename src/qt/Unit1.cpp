@@ -3,6 +3,7 @@
 #include "ui_Unit1.h"
 
 #include "app/conversion_command.h"
+#include "app/drop_conversion.h"
 #include "app/dropped_path.h"
 #include "app/form.h"
 #include "qt/application.h"
@@ -19,6 +20,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace fanjian {
@@ -55,6 +57,7 @@ TForm1::TForm1(QWidget* parent) try : QWidget(parent), ui_(std::make_unique<Ui::
   ActBig5GB = ui_->ActBig5GB;
   ActSelectAll = ui_->ActSelectAll;
   ActRename = ui_->ActRename;
+  ActConvertContents = ui_->ActConvertContents;
   ActionList1 = new TActionList(this);
   ActionList1->setObjectName(QStringLiteral("ActionList1"));
   ActionList1->add(ActBig5GB);
@@ -63,10 +66,13 @@ TForm1::TForm1(QWidget* parent) try : QWidget(parent), ui_(std::make_unique<Ui::
   connect(ActBig5GB, &QAction::triggered, this, [this] { RunHandler([this] { ActBig5GBExecute(); }); });
   connect(ActSelectAll, &QAction::triggered, this, [this] { RunHandler([this] { ActSelectAllExecute(); }); });
   connect(ActRename, &QAction::triggered, this, [this] { RunHandler([this] { ActRenameExecute(); }); });
+  connect(ActConvertContents, &QAction::triggered, this,
+          [this] { RunHandler([this] { ActConvertContentsExecute(); }); });
   // The menu entries of the commands. The key path is the action list's:
   // the shortcuts are shown in the menu and serve only while it is open.
   ActBig5GB->setText(FromWide(form::kBig5GBMenuText));
   ActRename->setText(FromWide(form::kRenameMenuText));
+  ActConvertContents->setText(FromWide(form::kConvertContentsMenuText));
   ActBig5GB->setShortcut(MenuShortCut(form::kActBig5GBShortCut));
   ActRename->setShortcut(MenuShortCut(form::kActRenameShortCut));
   for (QAction* action : {ActBig5GB, ActRename}) action->setShortcutVisibleInContextMenu(true);
@@ -146,6 +152,30 @@ void TForm1::ActRenameExecute() {
   if (!failures.empty()) ShowMessage(FromWide(failures));
 }
 
+void TForm1::ActConvertContentsExecute() {
+  if (dropped_items_.empty()) return;
+  std::optional<DropConversion> conversion;
+  {
+    BusyCursor busy;
+    conversion.emplace(dropped_items_.paths());
+  }
+  if (conversion->FileCount() == 0) {
+    ShowMessage(FromWide(kNoDroppedFilesText));
+    return;
+  }
+  if (!AskOkCancel(FromWide(kDropConversionCaption), FromWide(conversion->Question()))) return;
+  DropConversionResult result;
+  {
+    BusyCursor busy;
+    result = conversion->Convert(Application::instance()->executableDirectory());
+  }
+  if (result.missing_table_message) {
+    ShowMessage(MissingTableBoxText(*result.missing_table_message));
+    return;
+  }
+  ShowMessage(FromWide(result.report));  // the box's text stays: no name changed
+}
+
 void TForm1::showMemoMenu(const QPoint& position) {
   std::unique_ptr<QMenu> menu(Memo1->createStandardContextMenu(position));
   menu->setObjectName(QStringLiteral("MemoMenu"));
@@ -154,6 +184,7 @@ void TForm1::showMemoMenu(const QPoint& position) {
   if (!dropped_items_.empty()) {
     menu->addAction(ActRename);
     // The drop's further commands come here, after the rename.
+    menu->addAction(ActConvertContents);
   }
   menu->exec(Memo1->viewport()->mapToGlobal(position));
 }

@@ -1,7 +1,8 @@
 // The main window: an always-on-top window filled by one text box, with the
 // keyboard commands Ctrl+T (convert), Ctrl+A (select all) and Ctrl+R
 // (rename the dropped items to the box's lines), the listing of dropped file
-// names, and the text box's context menu.
+// names, and the text box's context menu, which also converts the dropped
+// files' contents.
 #pragma once
 
 #include "app/form.h"
@@ -33,6 +34,7 @@ class TForm1 : public QWidget {
   QAction* ActBig5GB;
   QAction* ActSelectAll;
   QAction* ActRename;
+  QAction* ActConvertContents;  // the menu's only: no shortcut
 
   void FormCreate();
   void FormDestroy();
@@ -41,6 +43,10 @@ class TForm1 : public QWidget {
   // Gives each dropped item the name on its line of the box, once the user
   // has seen what changes and said OK; nothing without a drop.
   void ActRenameExecute();
+  // Converts the contents of the dropped files (those under dropped folders
+  // too) in place, once the user has said OK, and reports what came of it;
+  // nothing without a drop.
+  void ActConvertContentsExecute();
   // Lists the names of one drop's items, given as paths in file-system bytes.
   void WMDropFiles(const QList<QByteArray>& paths);
 

@@ -1,6 +1,7 @@
 #include "win32/Unit1.h"
 
 #include "app/conversion_command.h"
+#include "app/drop_conversion.h"
 #include "app/dropped_path.h"
 #include "app/edit_menu.h"
 #include "app/form.h"
@@ -11,6 +12,7 @@
 #include <windowsx.h>
 
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -44,6 +46,7 @@ enum MenuCommand : UINT {
   kMenuSelectAll,
   kMenuBig5GB,
   kMenuRename,
+  kMenuConvertContents,
 };
 
 // A command's menu entry: its text, a tab, and its shortcut ("繁转简\tCtrl+T").
@@ -279,6 +282,30 @@ void TForm1::ActRenameExecute() {
   if (!failures.empty()) ShowMessage(handle_, failures);
 }
 
+void TForm1::ActConvertContentsExecute() {
+  if (dropped_items_.empty()) return;
+  std::optional<DropConversion> conversion;
+  {
+    BusyCursor busy;
+    conversion.emplace(dropped_items_.paths());
+  }
+  if (conversion->FileCount() == 0) {
+    ShowMessage(handle_, kNoDroppedFilesText);
+    return;
+  }
+  if (!AskOkCancel(handle_, kDropConversionCaption, conversion->Question())) return;
+  DropConversionResult result;
+  {
+    BusyCursor busy;
+    result = conversion->Convert(ExecutableFolder());
+  }
+  if (result.missing_table_message) {
+    ShowMessage(handle_, MissingTableBoxText(*result.missing_table_message));
+    return;
+  }
+  ShowMessage(handle_, result.report);  // the box's text stays: no name changed
+}
+
 void TForm1::ShowMemoMenu(LPARAM where) {
   POINT at{GET_X_LPARAM(where), GET_Y_LPARAM(where)};
   if (at.x == -1 && at.y == -1) {
@@ -307,7 +334,8 @@ void TForm1::ShowMemoMenu(LPARAM where) {
                                   EditMenuText(EditEntry::kCopy),   EditMenuText(EditEntry::kPaste),
                                   EditMenuText(EditEntry::kDelete), EditMenuText(EditEntry::kSelectAll),
                                   CommandEntry(form::kBig5GBMenuText, form::kActBig5GBShortCut),
-                                  CommandEntry(form::kRenameMenuText, form::kActRenameShortCut)};
+                                  CommandEntry(form::kRenameMenuText, form::kActRenameShortCut),
+                                  std::u16string(form::kConvertContentsMenuText)};
   ::AppendMenuW(menu, entry(CanUndo()), kMenuUndo, text(texts[0]));
   ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   ::AppendMenuW(menu, entry(selected), kMenuCut, text(texts[1]));
@@ -321,6 +349,7 @@ void TForm1::ShowMemoMenu(LPARAM where) {
   if (!dropped_items_.empty()) {
     ::AppendMenuW(menu, MF_STRING, kMenuRename, text(texts[7]));
     // The drop's further commands come here, after the rename.
+    ::AppendMenuW(menu, MF_STRING, kMenuConvertContents, text(texts[8]));
   }
   const UINT chosen = static_cast<UINT>(
       ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, 0, handle_, nullptr));
@@ -334,6 +363,7 @@ void TForm1::ShowMemoMenu(LPARAM where) {
     case kMenuSelectAll: ActSelectAllExecute(); break;
     case kMenuBig5GB: ActBig5GBExecute(); break;
     case kMenuRename: ActRenameExecute(); break;
+    case kMenuConvertContents: ActConvertContentsExecute(); break;
     default: break;  // closed without a choice
   }
 }

@@ -42,6 +42,10 @@ class TForm1 {
   // Gives each dropped item the name on its line of the box, once the user
   // has seen what changes and said OK; nothing without a drop.
   void ActRenameExecute();
+  // Converts the contents of the dropped files (those under dropped folders
+  // too) in place, once the user has said OK, and reports what came of it;
+  // nothing without a drop. The menu's only: it has no shortcut.
+  void ActConvertContentsExecute();
   void WMDropFiles(HDROP drop);
   // Lists the names of items given as paths, as a drop of them does: the
   // files named on the command line.

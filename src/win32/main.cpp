@@ -32,6 +32,9 @@ constexpr char16_t kHelp[] =
     u"Ctrl+A selects all the text.\r\n"
     u"Ctrl+R gives the dropped files the names on the text's lines, line for "
     u"line, once you have said OK to what changes.\r\n"
+    u"A right click on the text gives these commands in a menu; after a drop, "
+    u"also one that converts the dropped files' contents (the files under "
+    u"dropped folders too) in place, once you have said OK.\r\n"
     u"\r\n"
     u"/?, --help\tshow this text\r\n"
     u"--version\tshow the version";

@@ -216,8 +216,8 @@ class RenameTest : public QObject {
                         Qt::Key_Return);
     });
     QTRY_VERIFY_WITH_TIMEOUT(asked.shown, 5000);
-    QCOMPARE(seen.entries.mid(seen.entries.size() - 3),
-             QStringList({"-", "繁转简\tCtrl+T", "按框中的名字重命名\tCtrl+R"}));
+    QCOMPARE(seen.entries.mid(seen.entries.size() - 4),
+             QStringList({"-", "繁转简\tCtrl+T", "按框中的名字重命名\tCtrl+R", "文件内容繁转简"}));
     QCOMPARE(names(), QStringList({"们.txt"}));
     // From the keyboard, the menu opens at the caret.
     const QPoint caret = f.memo().viewport()->mapToGlobal(f.memo().cursorRect().center());
@@ -228,7 +228,97 @@ class RenameTest : public QObject {
                                                                          .arg(caret.y())));
   }
 
+  // The menu's conversion of the dropped files' contents, folders' files
+  // included: Escape at its question converts nothing; OK (Return) converts
+  // them in place, reports the counts and the file refused, and leaves the
+  // box's text as it was.
+  void theMenuConvertsTheDroppedFilesContentsAfterOk() {
+    FormFixture f;
+    f.writeTable(QStringLiteral("們=们\r\n"));
+    QVERIFY(QDir(files_->path()).mkpath(QStringLiteral("資料/下")));
+    const QByteArray gbk("\xCB\xFB\x82\x83");  // 他們 in GBK: no UTF-8
+    f.form().WMDropFiles({write("a.txt", "他們"), write("same.txt", "abc"), write("gbk.txt", gbk),
+                          QFile::encodeName(files_->filePath(QStringLiteral("資料")))});
+    write("資料/下/b.txt", "們");
+    write("資料/zero.dat", QByteArray("們\0", 4));
+    const QString listed = f.memo().text();
+    const QString question = QStringLiteral("将 5 个文件的内容繁转简：就地改写，各自保持原来的编码。");
+
+    // A box after Escape (there should be none) is answered too, so that
+    // the test goes on to say so.
+    std::vector<SeenBox> asked;
+    bool done = false;
+    QTimer::singleShot(0, [&] {
+      asked = AnswerBoxes([&] { UseMenu(f, QContextMenuEvent::Mouse, QStringLiteral("文件内容繁转简")); },
+                          {Qt::Key_Escape, Qt::Key_Escape}, [](std::size_t) {});
+      done = true;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(done, 5000);
+    QCOMPARE(asked.size(), 1u);
+    QCOMPARE(asked[0].caption, QStringLiteral("文件内容繁转简"));
+    QCOMPARE(asked[0].text, question);
+    QCOMPARE(read("a.txt"), QByteArray("他們"));
+    QCOMPARE(read("資料/下/b.txt"), QByteArray("們"));
+
+    std::vector<SeenBox> seen;
+    QTimer::singleShot(0, [&] {
+      seen = AnswerBoxes([&] { UseMenu(f, QContextMenuEvent::Mouse, QStringLiteral("文件内容繁转简")); },
+                         {Qt::Key_Return, Qt::Key_Return}, [](std::size_t) {});
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(seen.size(), 2u, 5000);
+    QCOMPARE(seen[0].text, question);
+    QCOMPARE(seen[1].caption, Application::instance()->title());
+    QCOMPARE(seen[1].text.section(u'\n', 0, 1),
+             QStringLiteral("已转换 2 个文件，1 个没有变化，1 个被拒绝，1 个不是文本，跳过。\n没有转换："));
+    QVERIFY2(seen[1].text.section(u'\n', 2).startsWith(files_->filePath(QStringLiteral("gbk.txt")) +
+                                                        QStringLiteral(": not UTF-8 at byte 1")),
+             qPrintable(seen[1].text));
+    QCOMPARE(read("a.txt"), QByteArray("他们"));
+    QCOMPARE(read("資料/下/b.txt"), QByteArray("们"));
+    QCOMPARE(read("same.txt"), QByteArray("abc"));
+    QCOMPARE(read("gbk.txt"), gbk);
+    QCOMPARE(read("資料/zero.dat"), QByteArray("們\0", 4));
+    QCOMPARE(f.memo().text(), listed);
+  }
+
+  // Without a table, OK gives the box that Ctrl+T gives, and nothing is
+  // converted.
+  void withoutATableTheConversionShowsCtrlTsBox() {
+    FormFixture f;
+    const QByteArray home = qgetenv("HOME");
+    const QByteArray config_home = qgetenv("XDG_CONFIG_HOME");
+    const bool had_config_home = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    qputenv("HOME", QByteArray::fromStdString(f.directory()));
+    qunsetenv("XDG_CONFIG_HOME");
+    f.form().WMDropFiles({write("a.txt", "們")});
+    const SeenBox ctrl_t = MeetMessageBox([&] { f.press(Qt::Key_T, Qt::ControlModifier); });
+    std::vector<SeenBox> seen;
+    QTimer::singleShot(0, [&] {
+      seen = AnswerBoxes([&] { UseMenu(f, QContextMenuEvent::Mouse, QStringLiteral("文件内容繁转简")); },
+                         {Qt::Key_Return, Qt::Key_Return}, [](std::size_t) {});
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(seen.size(), 2u, 5000);
+    qputenv("HOME", home);
+    if (had_config_home) qputenv("XDG_CONFIG_HOME", config_home);
+    QVERIFY(ctrl_t.shown);
+    QVERIFY(ctrl_t.text.contains(QStringLiteral("Big5_GB.txt 文件不存在！")));
+    QCOMPARE(seen[1].caption, ctrl_t.caption);
+    QCOMPARE(seen[1].text, ctrl_t.text);
+    QCOMPARE(seen[1].icon, ctrl_t.icon);
+    QCOMPARE(read("a.txt"), QByteArray("們"));
+  }
+
  private:
+  QByteArray write(const char* name, const QByteArray& bytes) const {
+    QFile out(files_->filePath(QString::fromUtf8(name)));
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) qFatal("cannot write %s", name);
+    return QFile::encodeName(out.fileName());
+  }
+  QByteArray read(const char* name) const {
+    QFile in(files_->filePath(QString::fromUtf8(name)));
+    if (!in.open(QIODevice::ReadOnly)) return "(cannot read)";
+    return in.readAll();
+  }
   QByteArray file(const QString& name) const {
     QFile out(files_->filePath(name));
     if (!out.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(name));

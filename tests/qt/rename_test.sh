@@ -4,7 +4,10 @@
 # rename them on disk; Cancel renames nothing; a line too few, a name that
 # is taken and a file in a folder the user cannot write each give a message
 # and rename nothing more (the boxes' texts are the window's own tests');
-# the menu's entries run the same commands. The program runs as a
+# the menu's entries run the same commands. Its last entry converts the
+# dropped files' contents (a folder's files too) after asking: Escape
+# converts nothing, OK converts them on disk, and a file in a folder the
+# user cannot write is left as it was. The program runs as a
 # throw-away user when the test runs as root, for whom no folder is closed.
 # Runs inside x11-session.sh.
 # Usage: rename_test.sh FANJIAN DRAG_SOURCE [SCREENSHOT_FOLDER]
@@ -30,7 +33,9 @@ cp "$binary" "$work/bin/fanjian"
 printf '們=们\r\n間=间\r\n' | iconv -f UTF-8 -t GBK > "$work/bin/Big5_GB.txt"
 printf 1 > "$work/files/他們.txt"; printf 2 > "$work/files/時間.txt"; printf x > "$work/files/taken.txt"
 printf 3 > "$work/closed/鎖.txt"
-chown -R "$user_id" "$work/home" "$work/files"
+printf '們' > "$work/closed/內容.txt"
+mkdir -p "$work/more/資料"; printf '他們\n' > "$work/more/資料/c.txt"; printf '時間' > "$work/more/d.txt"
+chown -R "$user_id" "$work/home" "$work/files" "$work/more"
 chmod 555 "$work/closed"
 
 window_name() { xprop -id "$1" -notype _NET_WM_NAME 2> /dev/null | sed -n 's/^[^"]*"\(.*\)"$/\1/p'; }
@@ -142,9 +147,9 @@ check "a name that is taken" fanjian "$(box_caption)"
 answer_box Return
 check "no refusal renamed anything" "taken.txt 他们.txt 時间.txt " "$(names "$work/files")"
 
-# ---- the menu: a right click on the text box opens it; a click on its last
-# entry (the rename) runs Ctrl+R's command; from the keyboard
-# (the menu key) Up Up takes 繁转简
+# ---- the menu: a right click on the text box opens it; its rename (the
+# entry before the last) runs Ctrl+R's command; from the keyboard (the menu
+# key) Up Up Up takes 繁转简
 menu_open() { has_other_window; }
 geometry() { xwininfo -id "$1" | awk -F: '/Absolute upper-left X|Absolute upper-left Y|Width|Height/ { printf "%d ", $2 }'; }
 paste_text $'a.txt\nb.txt'
@@ -153,15 +158,14 @@ xdotool mousemove --sync $((wx + 60)) $((wy + 40)) click 3
 wait_until 10 menu_open
 menu=$(other_window)
 shot menu-qt
-read -r mx my mw mh < <(geometry "$menu")
-xdotool mousemove --sync $((mx + mw / 2)) $((my + mh - 8)) sleep 0.2 click 1
-check "a click on the menu's last entry asks for the rename" 重命名 "$(box_caption)"
+xdotool key --clearmodifiers Up Up Return
+check "the menu's rename asks for the rename" 重命名 "$(box_caption)"
 answer_box Return
 check "the menu's rename renames them" "a.txt b.txt taken.txt " "$(names "$work/files")"
 paste_text '們'
 xdotool key --clearmodifiers Menu
 wait_until 10 menu_open
-xdotool key --clearmodifiers Up Up Return
+xdotool key --clearmodifiers Up Up Up Return
 wait_until 10 no_other_window
 check "the menu's 繁转简 (from the keyboard)" "们" "$(copy_text)"
 
@@ -179,6 +183,39 @@ check "a failure: a message after the renames" fanjian "$(box_caption)"
 shot failure-qt
 answer_box Return
 check "a failure: the others renamed" "taken.txt 一.txt 二.txt " "$(names "$work/files")"
-check "a failure: the file stays" "鎖.txt " "$(names "$work/closed")"
+check "a failure: the file stays" "內容.txt 鎖.txt " "$(names "$work/closed")"
+
+# ---- the menu's last entry converts the dropped files' contents: a click
+# on it asks first; Escape converts nothing; OK converts them and reports
+click_last_entry() {
+  local wx wy ww wh mx my mw mh
+  read -r wx wy ww wh < <(geometry "$window")
+  xdotool mousemove --sync $((wx + 60)) $((wy + 40)) click 3
+  wait_until 10 menu_open
+  menu=$(other_window)
+  shot "$1"
+  read -r mx my mw mh < <(geometry "$menu")
+  xdotool mousemove --sync $((mx + mw / 2)) $((my + mh - 8)) sleep 0.2 click 1
+}
+drag_files "$work/more/資料" "$work/more/d.txt" "$work/closed/內容.txt"
+wait_until 10 caption_is 3
+listed=$(copy_text)
+click_last_entry menu-contents-qt
+check "a click on the menu's last entry asks first" 文件内容繁转简 "$(box_caption)"
+shot contents-question-qt
+answer_box Escape
+check "Escape converts nothing" "他們 時間" "$(cat "$work/more/資料/c.txt") $(cat "$work/more/d.txt")"
+click_last_entry menu-contents-again-qt
+box_caption > /dev/null
+asked=$box
+xdotool key --clearmodifiers Return
+wait_until 10 box_went
+check "the report after the conversion" fanjian "$(box_caption)"
+shot contents-report-qt
+answer_box Return
+check "OK converts the files on disk, the folder's too" "他们 時间" \
+  "$(cat "$work/more/資料/c.txt") $(cat "$work/more/d.txt")"
+check "the file in the closed folder is left as it was" 們 "$(cat "$work/closed/內容.txt")"
+check "the box's text stays" "$listed" "$(copy_text)"
 
 finish

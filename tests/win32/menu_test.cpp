@@ -128,13 +128,15 @@ TEST(MemoMenu, EditingEntriesThenTheCommandsEnabledAsTheyWouldWork) {
   UseMenu(MAKELPARAM(600, 200), L'u');
   EXPECT_EQ(WindowText(memo), L"");
 
-  // After a drop: the rename too, and the drop itself is no undo.
+  // After a drop: the rename and the conversion of the files' contents
+  // (which has no shortcut) too, and the drop itself is no undo.
   Form().ListFiles({u"C:\\files\\a.txt"});
   const SeenMenu dropped = UseMenu(MAKELPARAM(600, 200));
-  ASSERT_EQ(dropped.entries.size(), 11u);
+  ASSERT_EQ(dropped.entries.size(), 12u);
   EXPECT_EQ(dropped.entries[0], Off(t.undo));
   EXPECT_EQ(dropped.entries[9], L"繁转简\tCtrl+T");
   EXPECT_EQ(dropped.entries[10], L"按框中的名字重命名\tCtrl+R");
+  EXPECT_EQ(dropped.entries[11], L"文件内容繁转简");
   EXPECT_EQ(dropped.frame.left, 600);
   EXPECT_EQ(dropped.frame.top, 200);
 

@@ -5,7 +5,10 @@
 # too few, a name that is taken and a file that another program holds each
 # give their message; the menu, opened with a right click or from the
 # keyboard, runs the same commands, and its Undo after a Ctrl+T gives the
-# text back as Ctrl+Z does. Runs inside x11-session.sh.
+# text back as Ctrl+Z does. The menu's last entry converts the dropped
+# files' contents (a folder's files too) after asking: Escape converts
+# nothing, OK converts them on disk and reports the counts and the file
+# refused with its reason. Runs inside x11-session.sh.
 # Environment: FANJIAN_WINE, FANJIAN_WINEPREFIX, FANJIAN_WINDOW_EXE,
 # FANJIAN_TEST_HELPER, FANJIAN_DRAG_SOURCE; FANJIAN_SCREENSHOTS, a folder for
 # pictures of the menu and the boxes (none without it).
@@ -190,16 +193,16 @@ exec 3>&-
 wait "$holder" 2> /dev/null
 check "a held file: the other renamed" "a.txt taken.txt 時间.txt " "$(names "$work/files")"
 
-# ---- the menu: a right click opens it; a click on its last entry runs the
-# rename; its Undo after a Ctrl+T is Ctrl+Z's; from the keyboard it opens too
+# ---- the menu: a right click opens it; its rename (the entry before the
+# last) runs Ctrl+R's command; its Undo after a Ctrl+T is Ctrl+Z's; from the
+# keyboard it opens too
 paste_text $'a.txt\nb.txt'
 right_click_text_box
 check "a right click opens the menu" yes "$([ -n "$menu_frame" ] && echo yes)"
 shot menu-win32
-read -r mx my mw mh <<< "$menu_frame"
-xdotool mousemove --sync $((mx + mw / 2)) $((my + mh - 8)) sleep 0.2 click 1
+xdotool key --clearmodifiers Up Up Return
 wait_for_box 重命名
-check "a click on the menu's last entry asks for the rename" \
+check "the menu's rename asks for the rename" \
   $'重命名|将 1 项改名：\n時间.txt → b.txt|no icon|2' "$box_info"
 answer_box 重命名 Return
 check "the menu's rename renames" "a.txt b.txt taken.txt " "$(names "$work/files")"
@@ -216,12 +219,50 @@ check "the menu's Undo after Ctrl+T gives the text back" "們們" "$(copy_text)"
 activate "$window"
 xdotool key --clearmodifiers End shift+F10
 check "Shift+F10 opens the menu" yes "$(wait_until 10 menu_open && echo yes)"
-xdotool key --clearmodifiers Up Up Return
+xdotool key --clearmodifiers Up Up Up Return
 wait_until 10 menu_closed
 check "the menu's 繁转简 (from the keyboard)" "们们" "$(copy_text)"
 xdotool key --clearmodifiers Menu
 check "the menu key opens the menu" yes "$(wait_until 10 menu_open && echo yes)"
 xdotool key --clearmodifiers Escape
 wait_until 10 menu_closed
+
+# ---- the menu's last entry converts the dropped files' contents: a click
+# on it asks first; Escape converts nothing; OK converts them, the folder's
+# too, and reports the file that is not UTF-8 as refused, with its reason
+mkdir -p "$work/more/資料"
+printf '他們\n' > "$work/more/資料/c.txt"; printf '時間' > "$work/more/d.txt"
+printf '\313\373\202\203' > "$work/more/gbk.txt"  # 他們 in GBK
+click_last_entry() {
+  right_click_text_box
+  shot "$1"
+  local mx my mw mh
+  read -r mx my mw mh <<< "$menu_frame"
+  xdotool mousemove --sync $((mx + mw / 2)) $((my + mh - 8)) sleep 0.2 click 1
+}
+contents() { echo "$(cat "$work/more/資料/c.txt") $(cat "$work/more/d.txt")"; }
+drag_files "$work/more/資料" "$work/more/d.txt" "$work/more/gbk.txt"
+wait_until 10 caption_is 3
+listed=$(copy_text)
+click_last_entry menu-contents-win32
+wait_for_box 文件内容繁转简
+check "a click on the menu's last entry asks first" \
+  "文件内容繁转简|将 3 个文件的内容繁转简：就地改写，各自保持原来的编码。|no icon|3" "$box_info"
+shot contents-question-win32
+answer_box 文件内容繁转简 Escape
+check "Escape converts nothing" "他們 時間" "$(contents)"
+click_last_entry menu-contents-again-win32
+wait_for_box 文件内容繁转简
+answer_box 文件内容繁转简 Return
+wait_for_box fanjian
+shot contents-report-win32
+# The reason's path is Wine's for the file, its hint the encodings Wine has.
+report=$(printf '%s\n' "$box_info" | sed -E 's/^.*[\\/](gbk\.txt: not UTF-8 at byte 1) \(.*\)(\|no icon\|3)$/\1\2/')
+check "the report: the counts, then the file refused with its reason" \
+  "fanjian|已转换 2 个文件，0 个没有变化，1 个被拒绝。"$'\n'"没有转换："$'\n'"gbk.txt: not UTF-8 at byte 1|no icon|3" "$report"
+answer_box fanjian Return
+check "OK converts the files on disk, the folder's too" "他们 時间" "$(contents)"
+check "the refused file is left as it was" "$(printf '\313\373\202\203' | od -An -tx1)" "$(od -An -tx1 "$work/more/gbk.txt")"
+check "the box's text stays" "$listed" "$(copy_text)"
 
 finish
