@@ -5,8 +5,8 @@
 // character, where it may match alone, stands alone. Its result is the same
 // wherever the walk meets it, as is that of a character that begins no name
 // (it stays). The walk therefore only needs a closer look at the others, the
-// characters that begin longer names; its sinks give the rest their fixed
-// results, in runs.
+// characters that begin longer names; its writers give the rest their fixed
+// results (walk.h).
 //
 // Each set is a bitmap of 8 KB, so that a character costs one look into the
 // fastest cache, where asking the index costs a look into the code page's
