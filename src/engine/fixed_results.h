@@ -81,18 +81,18 @@ template <class String>
 class GrowingOutput {
  public:
   using Unit = typename String::value_type;
-  explicit GrowingOutput(String& out) : out_(out), size_(out.size()) {}
+  explicit GrowingOutput(String& out) : out_(out) { Grow(out.size(), 0); }
   GrowingOutput(const GrowingOutput&) = delete;
   GrowingOutput& operator=(const GrowingOutput&) = delete;
-  ~GrowingOutput() { out_.resize(size_); }
+  ~GrowingOutput() { out_.resize(static_cast<std::size_t>(write_ - out_.data())); }
 
   // Where to write at least `count` more units.
   Unit* Room(std::size_t count) {
-    if (out_.size() - size_ < count) out_.resize(std::max(2 * out_.size(), size_ + count));
-    return out_.data() + size_;
+    if (static_cast<std::size_t>(end_ - write_) < count) Grow(static_cast<std::size_t>(write_ - out_.data()), count);
+    return write_;
   }
   // `count` units were written there.
-  void Wrote(std::size_t count) { size_ += count; }
+  void Wrote(std::size_t count) { write_ += count; }
 
   void Append(std::basic_string_view<Unit> units) {
     std::memcpy(Room(units.size()), units.data(), units.size() * sizeof(Unit));
@@ -104,8 +104,17 @@ class GrowingOutput {
   }
 
  private:
+  void Grow(std::size_t size, std::size_t count) {
+    if (out_.size() - size < count || out_.size() == size) {
+      out_.resize(std::max({2 * out_.size(), size + count, std::size_t{64}}));
+    }
+    write_ = out_.data() + size;
+    end_ = out_.data() + out_.size();
+  }
+
   String& out_;
-  std::size_t size_;
+  Unit* write_ = nullptr;
+  Unit* end_ = nullptr;
 };
 
 }  // namespace fanjian
