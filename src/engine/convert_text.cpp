@@ -10,61 +10,68 @@ namespace {
 // Writes the walk's results as ANSI text.
 class AnsiWriter {
  public:
+  using Cursor = FixedCursor<char>;
+
   AnsiWriter(const THashedStringList& table, AnsiString& out)
       : table_(table), lookups_(table.Lookups()), code_page_(lookups_.CodePage()), out_(out) {}
 
-  std::size_t CopyAscii(const char16_t* from, std::size_t size) {
-    const std::size_t ascii = CopyLeadingAscii(from, size, out_.Room(size));
-    out_.Wrote(ascii);
+  Cursor Open() { return out_.Open(results_); }
+  void Close(const Cursor& at) { out_.Close(at); }
+
+  std::size_t CopyAscii(Cursor& at, const char16_t* from, std::size_t size) {
+    out_.MakeRoom(at, size);
+    const std::size_t ascii = CopyLeadingAscii(from, size, at.write);
+    at.write += ascii;
     return ascii;
   }
-  void Fixed(char16_t unit) {
-    if (!lookups_.MayChange(unit)) return Form(unit);
-    const auto* entry = results_.Find(unit);
-    if (entry == nullptr) entry = &Learn(unit);
-    const std::size_t length = FixedResults<char>::Length(*entry);
-    if (length <= FixedResults<char>::kShort) {
-      out_.Wrote(FixedResults<char>::WriteShort(*entry, out_.Room(FixedResults<char>::kShort)));
+  void Fixed(Cursor& at, char16_t unit) {
+    if (at.TryFixed(unit)) [[likely]] return;
+    Close(at);
+    FixedTheLongWay(unit);
+    at = Open();
+  }
+  void Pair(Cursor& at, char32_t code_point) {
+    Form(at, HighSurrogateOf(code_point));
+    Form(at, LowSurrogateOf(code_point));
+  }
+  void Matched(Cursor& at, const SpanMatch& match) {
+    Close(at);
+    const std::string_view value = table_.ValueAt(match.line, match.name_bytes);
+    if (table_.Utf8Values()) {
+      scratch_.clear();
+      table_.AppendAnsiValue(scratch_, value);
+      out_.Append(scratch_);
     } else {
-      out_.Append(results_.Long(*entry));
+      out_.Append(value);
     }
+    at = Open();
   }
-  void Pair(char32_t code_point) {
-    Form(HighSurrogateOf(code_point));
-    Form(LowSurrogateOf(code_point));
-  }
-  void Matched(const SpanMatch& match) { AppendValue(match); }
-  void Missed(const WalkChar& c) { Form(c.unit); }
+  void Missed(Cursor& at, const WalkChar& c) { Form(at, c.unit); }
 
  private:
-  void Form(char16_t unit) {
+  void Form(Cursor& at, char16_t unit) {
     const PackedForm form = code_page_.Form(unit);
-    char* to = out_.Room(2);
+    out_.MakeRoom(at, 2);
     if (form >= 0x100) {
-      to[0] = static_cast<char>(form >> 8);
-      to[1] = static_cast<char>(form & 0xFF);
-      out_.Wrote(2);
+      at.write[0] = static_cast<char>(form >> 8);
+      at.write[1] = static_cast<char>(form & 0xFF);
+      at.write += 2;
     } else {
-      to[0] = static_cast<char>(form);
-      out_.Wrote(1);
+      *at.write++ = static_cast<char>(form);
     }
   }
-  void AppendValue(const SpanMatch& match) {
-    const std::string_view value = table_.ValueAt(match.line, match.name_bytes);
-    if (!table_.Utf8Values()) return out_.Append(value);
-    scratch_.clear();
-    table_.AppendAnsiValue(scratch_, value);
-    out_.Append(scratch_);
-  }
-  const FixedResults<char>::Entry& Learn(char16_t unit) {
-    scratch_.clear();
-    const SpanMatch match = lookups_.FindAlone(unit);
-    if (match.characters > 0) {
-      table_.AppendAnsiValue(scratch_, table_.ValueAt(match.line, match.name_bytes));
-    } else {
-      code_page_.AppendForm(scratch_, unit);
-    }
-    return results_.Learn(unit, scratch_);
+  // A result not known yet, a long one, or one that needs more room.
+  [[gnu::noinline]] void FixedTheLongWay(char16_t unit) {
+    out_.Append(results_.Of(unit, [&] {
+      scratch_.clear();
+      const SpanMatch match = lookups_.FixedMatch(unit);
+      if (match.characters > 0) {
+        table_.AppendAnsiValue(scratch_, table_.ValueAt(match.line, match.name_bytes));
+      } else {
+        code_page_.AppendForm(scratch_, unit);
+      }
+      return std::string_view(scratch_);
+    }));
   }
 
   const THashedStringList& table_;
@@ -82,8 +89,7 @@ AnsiString ConvertText(std::u16string_view text, const THashedStringList& table)
   result.reserve(text.size() * 2);
   {
     AnsiWriter writer(table, result);
-    Utf16Input input(text, true, FillerCount(text.size()));
-    Walk(input, writer, table.Lookups());
+    Walk(Utf16Input(text, true, FillerCount(text.size())), writer, table.Lookups());
   }
   return result;
 }

@@ -67,8 +67,6 @@ class SpanLookups {
   bool AsciiMayChange() const { return ascii_may_change_; }
   // Whether `unit` may not stay as it is wherever it stands alone.
   bool MayChange(char16_t unit) const { return starts_.MayChange().Has(unit); }
-  // Whether the walk asks the pair filter at `unit` (UnitStarts::AsksAt).
-  bool AsksAt(char16_t unit) const { return starts_.AsksAt(unit); }
   // Whether a name of two characters or more may begin with `first` and
   // `second`.
   bool MayBeginPair(char16_t first, char16_t second) const {
@@ -78,6 +76,9 @@ class SpanLookups {
   SpanMatch FindAlone(char16_t unit) const {
     return MayMatchAlone(unit) ? index_.FindAlone(code_page_.UpperForm(unit)) : SpanMatch{};
   }
+  // The match whose value is the fixed result of `unit`: its own name's,
+  // where it may change and has one; none where it stays.
+  SpanMatch FixedMatch(char16_t unit) const { return MayChange(unit) ? FindAlone(unit) : SpanMatch{}; }
 
   // The longest span that the walk finds at `text[pos]`; none (0
   // characters) when it matches nothing. The text goes on to `working`

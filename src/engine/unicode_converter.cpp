@@ -10,35 +10,48 @@ namespace fanjian {
 // Writes the walk's results as UTF-16.
 class UnicodeConverter::Writer {
  public:
+  using Cursor = FixedCursor<char16_t>;
+
   Writer(UnicodeConverter& converter, WideString& out)
       : lookups_(converter.table_.Lookups()), values_(converter.values_), results_(converter.results_), out_(out) {}
 
-  std::size_t CopyAscii(const char16_t* from, std::size_t size) {
-    const std::size_t ascii = CopyLeadingAscii(from, size, out_.Room(size));
-    out_.Wrote(ascii);
+  Cursor Open() { return out_.Open(results_); }
+  void Close(const Cursor& at) { out_.Close(at); }
+
+  std::size_t CopyAscii(Cursor& at, const char16_t* from, std::size_t size) {
+    out_.MakeRoom(at, size);
+    const std::size_t ascii = CopyLeadingAscii(from, size, at.write);
+    at.write += ascii;
     return ascii;
   }
-  void Fixed(char16_t unit) {
-    if (!lookups_.MayChange(unit)) return out_.Append(unit);
-    const auto* entry = results_.Find(unit);
-    if (entry == nullptr) entry = &Learn(unit);
-    if (FixedResults<char16_t>::Length(*entry) <= FixedResults<char16_t>::kShort) {
-      out_.Wrote(FixedResults<char16_t>::WriteShort(*entry, out_.Room(FixedResults<char16_t>::kShort)));
-    } else {
-      out_.Append(results_.Long(*entry));
-    }
+  void Fixed(Cursor& at, char16_t unit) {
+    if (at.TryFixed(unit)) [[likely]] return;
+    Close(at);
+    FixedTheLongWay(unit);
+    at = Open();
   }
-  void Pair(char32_t code_point) {
-    out_.Append(HighSurrogateOf(code_point));
-    out_.Append(LowSurrogateOf(code_point));
+  void Pair(Cursor& at, char32_t code_point) {
+    out_.MakeRoom(at, 2);
+    *at.write++ = HighSurrogateOf(code_point);
+    *at.write++ = LowSurrogateOf(code_point);
   }
-  void Matched(const SpanMatch& match) { out_.Append(values_.Of(match)); }
-  void Missed(const WalkChar& c) { out_.Append(c.unit); }
+  void Matched(Cursor& at, const SpanMatch& match) {
+    Close(at);
+    out_.Append(values_.Of(match));
+    at = Open();
+  }
+  void Missed(Cursor& at, const WalkChar& c) {
+    out_.MakeRoom(at, 1);
+    *at.write++ = c.unit;
+  }
 
  private:
-  const FixedResults<char16_t>::Entry& Learn(char16_t unit) {
-    const SpanMatch match = lookups_.FindAlone(unit);
-    return results_.Learn(unit, match.characters > 0 ? values_.Of(match) : std::u16string_view(&unit, 1));
+  // A result not known yet, a long one, or one that needs more room.
+  [[gnu::noinline]] void FixedTheLongWay(char16_t unit) {
+    out_.Append(results_.Of(unit, [&] {
+      const SpanMatch match = lookups_.FixedMatch(unit);
+      return match.characters > 0 ? values_.Of(match) : std::u16string_view(&unit, 1);
+    }));
   }
 
   const SpanLookups& lookups_;
@@ -51,9 +64,7 @@ UnicodeConverter::UnicodeConverter(const THashedStringList& table) : table_(tabl
 
 std::size_t UnicodeConverter::Walk(std::u16string_view text, bool at_end, std::size_t fillers, WideString& out) {
   Writer writer(*this, out);
-  Utf16Input input(text, at_end, fillers);
-  fanjian::Walk(input, writer, table_.Lookups());
-  return input.Position();
+  return fanjian::Walk(Utf16Input(text, at_end, fillers), writer, table_.Lookups()).Position();
 }
 
 void UnicodeConverter::Feed(std::u16string_view text, WideString& out) {

@@ -71,14 +71,15 @@ class UnitStarts {
   // names, and where it looks everywhere, at every one but ASCII and a low
   // surrogate (no match begins there). Where it need not ask, or the filter
   // says no, the character's result is its own alone.
-  bool AsksAt(char16_t unit) const {
-    return (look_everywhere_ && unit >= 0x80 && !IsLowSurrogate(unit)) || need_look_.Has(unit);
-  }
+  // Kept as a set of its own, so that asking costs the walk one look.
+  bool AsksAt(char16_t unit) const { return asks_.Has(unit); }
+  const UnitSet& Asks() const { return asks_; }
 
  private:
   static constexpr std::size_t kManyLooks = 1024;
   UnitSet need_look_;
   UnitSet may_change_;
+  UnitSet asks_;
   bool look_everywhere_ = false;
 };
 

@@ -35,54 +35,55 @@ inline constexpr std::size_t kLent = (kLongestSpan + 1) * 4;
 // the walk stops where a step needs bytes that have not come.
 class Utf8Input {
  public:
+  // A look's span decoded, and where each of its code units begins. It lies
+  // outside the input, so that the walk can keep the input in registers.
+  struct Span {
+    char16_t units[kLongestSpan + 2];
+    std::size_t starts[kLongestSpan + 3];
+    std::size_t count = 0;
+  };
 
   // `offset` is the input's offset of `bytes`, `units` the code units of the
-  // text before them.
-  Utf8Input(std::string_view bytes, std::size_t offset, std::size_t units, bool at_end, std::size_t fillers)
+  // text before them; a look decodes into `span`.
+  Utf8Input(std::string_view bytes, std::size_t offset, std::size_t units, bool at_end, std::size_t fillers,
+            Span& span)
       : data_(reinterpret_cast<const unsigned char*>(bytes.data())),
         size_(bytes.size()),
         offset_(offset),
         units_(units),
         at_end_(at_end),
-        fillers_(fillers) {}
+        fillers_(fillers),
+        span_(&span) {}
 
   std::size_t Position() const { return pos_; }
   std::size_t Units() const { return units_; }
 
   template <class Writer>
-  void TakeAscii(Writer& out) {
-    if (pos_ < size_ && data_[pos_] < 0x80) {
-      const std::size_t run = out.CopyAscii(data_ + pos_, size_ - pos_);
-      pos_ += run;
-      units_ += run;
-    }
+  void TakeAscii(Writer& out, typename Writer::Cursor& at) {
+    const std::size_t run = out.CopyAscii(at, data_ + pos_, size_ - pos_);
+    pos_ += run;
+    units_ += run;
   }
   bool Read(WalkChar& c) {
-    if (ahead_at_ == pos_ + 1) {  // read already, as the one after the last
-      c = ahead_;
-      length_ = ahead_length_;
-      return true;
-    }
     char32_t code_point;
     if (!ReadAt(pos_, length_, code_point)) return false;
-    Fill(c, code_point);
+    c.code_point = code_point;
+    c.pair = code_point >= kFirstSupplementary;
+    c.unit = c.pair ? HighSurrogateOf(code_point) : static_cast<char16_t>(code_point);
     return true;
   }
-  bool ReadNext(const WalkChar& c, char16_t& next) {
-    next_is_ahead_ = !c.pair;
+  // The next character is decoded again at its own turn: cheaper than
+  // keeping it, which would keep the input in memory.
+  bool ReadNext(const WalkChar& c, char16_t& next) const {
     if (c.pair) {
       next = LowSurrogateOf(c.code_point);
       return true;
     }
+    std::size_t length;
     char32_t code_point;
-    if (!ReadAt(pos_ + length_, ahead_length_, code_point)) return false;
-    Fill(ahead_, code_point);
-    ahead_at_ = pos_ + length_ + 1;
-    next = ahead_.unit;
+    if (!ReadAt(pos_ + length_, length, code_point)) return false;
+    next = code_point >= kFirstSupplementary ? HighSurrogateOf(code_point) : static_cast<char16_t>(code_point);
     return true;
-  }
-  void KeepNextForm(PackedForm form) {
-    if (next_is_ahead_) ahead_.form = form;
   }
   bool AtEnd() const { return at_end_; }
   bool SpanHere(LookSpan& span) {
@@ -97,20 +98,20 @@ class Utf8Input {
         if (!at_end_ || at != size_) return false;
         break;
       }
-      starts_[units] = at;
+      span_->starts[units] = at;
       if (code_point < kFirstSupplementary) {
-        span_[units++] = static_cast<char16_t>(code_point);
+        span_->units[units++] = static_cast<char16_t>(code_point);
       } else {
-        span_[units++] = HighSurrogateOf(code_point);
-        starts_[units] = at;
-        span_[units++] = LowSurrogateOf(code_point);
+        span_->units[units++] = HighSurrogateOf(code_point);
+        span_->starts[units] = at;
+        span_->units[units++] = LowSurrogateOf(code_point);
       }
       at += length;
     }
-    starts_[units] = at;
-    span_units_ = units;
+    span_->starts[units] = at;
+    span_->count = units;
     const bool to_end = at == size_ && at_end_;
-    span = {std::u16string_view(span_, units), 0, to_end ? units + fillers_ : units};
+    span = {std::u16string_view(span_->units, units), 0, to_end ? units + fillers_ : units};
     return true;
   }
   void Step(const WalkChar& c) {
@@ -119,18 +120,12 @@ class Utf8Input {
   }
   // A match at the end may take fillers too.
   void StepUnits(std::size_t n) {
-    n = std::min(n, span_units_);
-    pos_ = starts_[n];
+    n = std::min(n, span_->count);
+    pos_ = span_->starts[n];
     units_ += n;
   }
 
  private:
-  static void Fill(WalkChar& c, char32_t code_point) {
-    c.form = 0;
-    c.code_point = code_point;
-    c.pair = code_point >= kFirstSupplementary;
-    c.unit = c.pair ? HighSurrogateOf(code_point) : static_cast<char16_t>(code_point);
-  }
   // Reads the character at `data_[pos]`: false when there is none yet (the
   // end, or a sequence cut there).
   bool ReadAt(std::size_t pos, std::size_t& length, char32_t& code_point) const {
@@ -166,14 +161,7 @@ class Utf8Input {
   std::size_t fillers_;
   std::size_t pos_ = 0;
   std::size_t length_ = 0;  // of the character read at pos_
-  // The character after it, where it has been read: at ahead_at_ - 1.
-  WalkChar ahead_;
-  std::size_t ahead_length_ = 0;
-  std::size_t ahead_at_ = 0;
-  bool next_is_ahead_ = false;
-  char16_t span_[kLongestSpan + 2];
-  std::size_t starts_[kLongestSpan + 3];
-  std::size_t span_units_ = 0;
+  Span* span_;
 };
 
 // The converter of one UTF-8 text, and the walk's writer of UTF-8.
@@ -246,35 +234,50 @@ class Utf8Converter {
   }
 
   // The walk's writer.
-  std::size_t CopyAscii(const unsigned char* from, std::size_t size) {
+  using Cursor = FixedCursor<char>;
+  Cursor Open() {
     if (Room() < kShort) WriteOut();
-    const std::size_t run = LeadingAscii(from, std::min(size, Room()));
-    std::memcpy(write_, from, run);
-    write_ += run;
+    return {write_, out_.get() + kWriteBytes - kShort, results_.Entries()};
+  }
+  void Close(const Cursor& at) { write_ = at.write; }
+
+  std::size_t CopyAscii(Cursor& at, const unsigned char* from, std::size_t size) {
+    if (at.Room() < kShort) {
+      Close(at);
+      at = Open();
+    }
+    const std::size_t run = LeadingAscii(from, std::min(size, at.Room()));
+    std::memcpy(at.write, from, run);
+    at.write += run;
     return run;
   }
-  void Fixed(char16_t unit) {
-    if (Room() < kShort) WriteOut();
-    const auto* entry = results_.Find(unit);
-    if (entry == nullptr) entry = &Learn(unit);
-    if (FixedResults<char>::Length(*entry) <= kShort) {
-      write_ += FixedResults<char>::WriteShort(*entry, write_);
-    } else {
-      Put(results_.Long(*entry));
+  void Fixed(Cursor& at, char16_t unit) {
+    if (at.TryFixed(unit)) [[likely]] return;
+    Close(at);
+    FixedTheLongWay(unit);
+    at = Open();
+  }
+  void Pair(Cursor& at, char32_t code_point) {
+    if (at.Room() < 4) {
+      Close(at);
+      at = Open();
     }
+    at.write[0] = static_cast<char>(0xF0 | code_point >> 18);
+    at.write[1] = static_cast<char>(0x80 | (code_point >> 12 & 0x3F));
+    at.write[2] = static_cast<char>(0x80 | (code_point >> 6 & 0x3F));
+    at.write[3] = static_cast<char>(0x80 | (code_point & 0x3F));
+    at.write += 4;
   }
-  void Pair(char32_t code_point) {
-    if (Room() < kShort) WriteOut();
-    write_[0] = static_cast<char>(0xF0 | code_point >> 18);
-    write_[1] = static_cast<char>(0x80 | (code_point >> 12 & 0x3F));
-    write_[2] = static_cast<char>(0x80 | (code_point >> 6 & 0x3F));
-    write_[3] = static_cast<char>(0x80 | (code_point & 0x3F));
-    write_ += 4;
+  void Matched(Cursor& at, const SpanMatch& match) {
+    Close(at);
+    PutWide(values_.Of(match));
+    at = Open();
   }
-  void Matched(const SpanMatch& match) { PutWide(values_.Of(match)); }
-  void Missed(const WalkChar& c) {
-    if (c.pair) return Pair(c.code_point);
+  void Missed(Cursor& at, const WalkChar& c) {
+    if (c.pair) return Pair(at, c.code_point);
+    Close(at);
     PutWide(std::u16string_view(&c.unit, 1));
+    at = Open();
   }
 
  private:
@@ -284,19 +287,23 @@ class Utf8Converter {
   // and gives how far it got: to their end, or to where the rest must wait
   // for more bytes. Throws InvalidUtf8Error at an invalid sequence.
   std::size_t Convert(std::string_view bytes, std::size_t offset, bool at_end, std::size_t fillers) {
-    Utf8Input input(bytes, offset, units_, at_end, fillers);
-    Walk(input, *this, lookups_);
+    Utf8Input input(bytes, offset, units_, at_end, fillers, span_);
+    input = Walk(input, *this, lookups_);
     units_ = input.Units();
     return input.Position();
   }
 
-  const FixedResults<char>::Entry& Learn(char16_t unit) {
-    const SpanMatch match = lookups_.FindAlone(unit);
-    const std::string value = Utf8Of(match.characters > 0 ? values_.Of(match) : std::u16string_view(&unit, 1));
-    return results_.Learn(unit, value);
+  // A result not known yet, a long one, or one that needs more room.
+  [[gnu::noinline]] void FixedTheLongWay(char16_t unit) {
+    std::string learnt;
+    Put(results_.Of(unit, [&] {
+      const SpanMatch match = lookups_.FixedMatch(unit);
+      learnt = Utf8Of(match.characters > 0 ? values_.Of(match) : std::u16string_view(&unit, 1));
+      return std::string_view(learnt);
+    }));
   }
 
-  void PutWide(std::u16string_view wide) {
+  [[gnu::noinline]] void PutWide(std::u16string_view wide) {
     encoded_.clear();
     encoder_.Feed(wide, encoded_);
     Put(encoded_);
@@ -325,6 +332,7 @@ class Utf8Converter {
   std::size_t consumed_ = 0;  // bytes fed so far
   std::size_t units_ = 0;     // code units converted so far
   std::string encoded_;
+  Utf8Input::Span span_;
   // What is converted and not yet handed to the sink.
   std::unique_ptr<char[]> out_ = std::make_unique_for_overwrite<char[]>(kWriteBytes);
   char* write_ = out_.get();

@@ -40,7 +40,6 @@ struct WalkChar {
   char16_t unit = 0;  // its first code unit
   char32_t code_point = 0;
   bool pair = false;
-  PackedForm form = 0;  // its upper-cased form, where known (never 0 else)
 };
 
 // The text from the walk's position on, for a look: `text[pos]` is the
@@ -53,18 +52,16 @@ struct LookSpan {
 
 // Where the walk's code units come from.
 template <class Input, class Writer>
-concept WalkInput = requires(Input& in, Writer& out, WalkChar& c, char16_t& next, LookSpan& span, std::size_t n) {
-  // Gives a run of ASCII at the position to the writer (when no ASCII may
-  // change) and steps past it.
-  in.TakeAscii(out);
+concept WalkInput = requires(Input& in, Writer& out, typename Writer::Cursor& at, WalkChar& c, char16_t& next,
+                             LookSpan& span, std::size_t n) {
+  // Gives the run of ASCII that begins at the position to the writer (when
+  // no ASCII may change) and steps past it.
+  in.TakeAscii(out, at);
   // The character at the position; false when there is none yet.
   { in.Read(c) } -> std::same_as<bool>;
   // The code unit after the first of `c`; false when it has not come, or the
   // text ends before it.
   { in.ReadNext(c, next) } -> std::same_as<bool>;
-  // Keeps the upper-cased form of the unit that ReadNext gave, where the
-  // input can give it with that character.
-  in.KeepNextForm(PackedForm{});
   // Whether the text ends where the input does.
   { in.AtEnd() } -> std::same_as<bool>;
   // The text for a look at the position; false when it needs more than has
@@ -74,68 +71,82 @@ concept WalkInput = requires(Input& in, Writer& out, WalkChar& c, char16_t& next
   in.StepUnits(n);  // past the `n` code units of a match
 };
 
-// What the walk writes to, in the order of the text.
+// What the walk writes to, in the order of the text. While it walks, it
+// holds the writer's cursor (where the results go, fixed_results.h) in
+// locals and hands it to each write; it gives it back when it stops.
 template <class Writer>
-concept WalkWriter = requires(Writer& out, char16_t unit, char32_t code_point, const SpanMatch& match,
-                              const WalkChar& c) {
+concept WalkWriter = requires(Writer& out, typename Writer::Cursor& at, char16_t unit, char32_t code_point,
+                              const SpanMatch& match, const WalkChar& c) {
+  { out.Open() } -> std::same_as<typename Writer::Cursor>;
+  out.Close(at);
   // The fixed result of `unit`: the value of its own name where it is looked
   // up alone and has one, else itself.
-  out.Fixed(unit);
+  out.Fixed(at, unit);
   // A surrogate pair that stays (given whole only by inputs of pairs).
-  out.Pair(code_point);
+  out.Pair(at, code_point);
   // A match's value.
-  out.Matched(match);
+  out.Matched(at, match);
   // A character that was looked at and matched nothing stays.
-  out.Missed(c);
+  out.Missed(at, c);
 };
 
 // Walks `in` to where it has no more (its end) or where more text must come
-// first, writing every result to `out`.
+// first, writing every result to `out`, and gives the input as it is there.
 template <class Input, WalkWriter Writer>
   requires WalkInput<Input, Writer>
-void Walk(Input& input, Writer& out, const SpanLookups& lookups) {
-  // A copy of the input that no write of the writer's can reach, so that
-  // its position stays in registers while the results are written.
-  Input in = input;
+Input Walk(Input in, Writer& out, const SpanLookups& lookups) {
+  // The input (a copy), the writer's cursor and what the walk asks of the
+  // table are locals that no write of the writer's can reach, so that they
+  // stay in registers while the results are written.
+  typename Writer::Cursor at = out.Open();
   const bool ascii_runs = !lookups.AsciiMayChange();
+  const UnitSet& asks = lookups.Starts().Asks();
+  const AnsiCodePage& code_page = lookups.CodePage();
+  const NameIndex& index = lookups.Index();
   WalkChar c;
-  for (;;) {
-    if (ascii_runs) in.TakeAscii(out);
-    if (!in.Read(c)) break;
-    if (lookups.AsksAt(c.unit)) {
-      // A longer name may begin here where the filter says that one begins
-      // with this unit and the next; at the text's end the look decides.
-      bool look;
-      char16_t next;
-      if (in.ReadNext(c, next)) {
-        const PackedForm first = c.form != 0 ? c.form : lookups.CodePage().UpperForm(c.unit);
-        const PackedForm second = lookups.CodePage().UpperForm(next);
-        in.KeepNextForm(second);  // for the next character's turn
-        look = lookups.Index().MayBeginPair(first, second);
-      } else if (in.AtEnd()) {
-        look = true;
-      } else {
-        break;
-      }
-      if (look) {
-        LookSpan span;
-        if (!in.SpanHere(span)) break;
-        const SpanMatch match = lookups.FindSpanAt(span.text, span.pos, span.working);
-        if (match.characters > 0) {
-          out.Matched(match);
-          in.StepUnits(match.characters);
-        } else {
-          out.Missed(c);
-          in.Step(c);
+  try {
+    for (;;) {
+      // A run of the characters whose result is fixed: most of a text. Where
+      // a longer name may begin (the filter says that one begins with this
+      // unit and the next; at the text's end, the look decides), the run
+      // ends.
+      for (;;) {
+        if (!in.Read(c)) goto done;
+        if (c.unit < 0x80 && ascii_runs) {
+          in.TakeAscii(out, at);
+          continue;
         }
-        continue;
+        if (asks.Has(c.unit)) [[unlikely]] {
+          char16_t next;
+          if (!in.ReadNext(c, next)) {
+            if (in.AtEnd()) break;
+            goto done;  // more text must come first
+          }
+          if (index.MayBeginPair(code_page.UpperForm(c.unit), code_page.UpperForm(next))) break;
+        }
+        if (c.pair) out.Pair(at, c.code_point);
+        else out.Fixed(at, c.unit);
+        in.Step(c);
+      }
+      // The look.
+      LookSpan span;
+      if (!in.SpanHere(span)) break;
+      const SpanMatch match = lookups.FindSpanAt(span.text, span.pos, span.working);
+      if (match.characters > 0) {
+        out.Matched(at, match);
+        in.StepUnits(match.characters);
+      } else {
+        out.Missed(at, c);
+        in.Step(c);
       }
     }
-    if (c.pair) out.Pair(c.code_point);
-    else out.Fixed(c.unit);
-    in.Step(c);
+  done:;
+  } catch (...) {
+    out.Close(at);  // what was written before stays
+    throw;
   }
-  input = in;
+  out.Close(at);
+  return in;
 }
 
 // UTF-16 text as the walk's input, each code unit on its own. With
@@ -151,8 +162,8 @@ class Utf16Input {
   std::size_t Position() const { return pos_; }
 
   template <class Writer>
-  void TakeAscii(Writer& out) {
-    if (pos_ < text_.size() && text_[pos_] < 0x80) pos_ += out.CopyAscii(text_.data() + pos_, text_.size() - pos_);
+  void TakeAscii(Writer& out, typename Writer::Cursor& at) {
+    pos_ += out.CopyAscii(at, text_.data() + pos_, text_.size() - pos_);
   }
   bool Read(WalkChar& c) const {
     if (pos_ >= text_.size()) return false;
@@ -165,7 +176,6 @@ class Utf16Input {
     next = text_[pos_ + 1];
     return true;
   }
-  void KeepNextForm(PackedForm) {}
   bool AtEnd() const { return at_end_; }
   bool SpanHere(LookSpan& span) const {
     if (!at_end_ && text_.size() - pos_ <= kLongestSpan) return false;
