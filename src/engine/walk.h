@@ -116,7 +116,7 @@ Input Walk(Input in, Writer& out, const SpanLookups& lookups) {
           in.TakeAscii(out, at);
           continue;
         }
-        if (asks.Has(c.unit)) [[unlikely]] {
+        if (asks.Has(c.unit)) {
           char16_t next;
           if (!in.ReadNext(c, next)) {
             if (in.AtEnd()) break;
@@ -157,40 +157,47 @@ Input Walk(Input in, Writer& out, const SpanLookups& lookups) {
 class Utf16Input {
  public:
   Utf16Input(std::u16string_view text, bool at_end, std::size_t fillers)
-      : text_(text), at_end_(at_end), working_(at_end ? text.size() + fillers : text.size()) {}
+      : begin_(text.data()),
+        at_(text.data()),
+        end_(text.data() + text.size()),
+        at_end_(at_end),
+        working_(at_end ? text.size() + fillers : text.size()) {}
 
-  std::size_t Position() const { return pos_; }
+  std::size_t Position() const { return static_cast<std::size_t>(at_ - begin_); }
 
   template <class Writer>
   void TakeAscii(Writer& out, typename Writer::Cursor& at) {
-    pos_ += out.CopyAscii(at, text_.data() + pos_, text_.size() - pos_);
+    at_ += out.CopyAscii(at, at_, static_cast<std::size_t>(end_ - at_));
   }
   bool Read(WalkChar& c) const {
-    if (pos_ >= text_.size()) return false;
-    c.unit = text_[pos_];
+    if (at_ == end_) return false;
+    c.unit = *at_;
     c.code_point = c.unit;
     return true;
   }
   bool ReadNext(const WalkChar&, char16_t& next) const {
-    if (pos_ + 1 >= text_.size()) return false;
-    next = text_[pos_ + 1];
+    if (end_ - at_ < 2) return false;
+    next = at_[1];
     return true;
   }
   bool AtEnd() const { return at_end_; }
   bool SpanHere(LookSpan& span) const {
-    if (!at_end_ && text_.size() - pos_ <= kLongestSpan) return false;
-    span = {text_, pos_, working_};
+    if (!at_end_ && static_cast<std::size_t>(end_ - at_) <= kLongestSpan) return false;
+    span = {std::u16string_view(begin_, static_cast<std::size_t>(end_ - begin_)), Position(), working_};
     return true;
   }
-  void Step(const WalkChar&) { ++pos_; }
+  void Step(const WalkChar&) { ++at_; }
   // A match at the end may take fillers too.
-  void StepUnits(std::size_t n) { pos_ = std::min(pos_ + n, text_.size()); }
+  void StepUnits(std::size_t n) { at_ += std::min(n, static_cast<std::size_t>(end_ - at_)); }
 
  private:
-  std::u16string_view text_;
+  // Pointers rather than a position, so that the walk keeps two registers
+  // where it would keep three.
+  const char16_t* begin_;
+  const char16_t* at_;
+  const char16_t* end_;
   bool at_end_;
   std::size_t working_;
-  std::size_t pos_ = 0;
 };
 
 }  // namespace fanjian
