@@ -39,7 +39,7 @@ class Utf8Input {
   // outside the input, so that the walk can keep the input in registers.
   struct Span {
     char16_t units[kLongestSpan + 2];
-    std::size_t starts[kLongestSpan + 3];
+    const unsigned char* starts[kLongestSpan + 3];
     std::size_t count = 0;
   };
 
@@ -48,25 +48,26 @@ class Utf8Input {
   Utf8Input(std::string_view bytes, std::size_t offset, std::size_t units, bool at_end, std::size_t fillers,
             Span& span)
       : data_(reinterpret_cast<const unsigned char*>(bytes.data())),
-        size_(bytes.size()),
+        at_(data_),
+        end_(data_ + bytes.size()),
         offset_(offset),
         units_(units),
         at_end_(at_end),
         fillers_(fillers),
         span_(&span) {}
 
-  std::size_t Position() const { return pos_; }
+  std::size_t Position() const { return static_cast<std::size_t>(at_ - data_); }
   std::size_t Units() const { return units_; }
 
   template <class Writer>
   void TakeAscii(Writer& out, typename Writer::Cursor& at) {
-    const std::size_t run = out.CopyAscii(at, data_ + pos_, size_ - pos_);
-    pos_ += run;
+    const std::size_t run = out.CopyAscii(at, at_, static_cast<std::size_t>(end_ - at_));
+    at_ += run;
     units_ += run;
   }
   bool Read(WalkChar& c) {
     char32_t code_point;
-    if (!ReadAt(pos_, length_, code_point)) return false;
+    if (!ReadAt(at_, length_, code_point)) return false;
     c.code_point = code_point;
     c.pair = code_point >= kFirstSupplementary;
     c.unit = c.pair ? HighSurrogateOf(code_point) : static_cast<char16_t>(code_point);
@@ -81,7 +82,7 @@ class Utf8Input {
     }
     std::size_t length;
     char32_t code_point;
-    if (!ReadAt(pos_ + length_, length, code_point)) return false;
+    if (!ReadAt(at_ + length_, length, code_point)) return false;
     next = code_point >= kFirstSupplementary ? HighSurrogateOf(code_point) : static_cast<char16_t>(code_point);
     return true;
   }
@@ -90,12 +91,12 @@ class Utf8Input {
     // The span and the code unit after it: five code units, or six where
     // the fifth character is a surrogate pair; where each begins.
     std::size_t units = 0;
-    std::size_t at = pos_;
+    const unsigned char* at = at_;
     while (units < kLongestSpan + 1) {
       std::size_t length;
       char32_t code_point;
       if (!ReadAt(at, length, code_point)) {
-        if (!at_end_ || at != size_) return false;
+        if (!at_end_ || at != end_) return false;
         break;
       }
       span_->starts[units] = at;
@@ -110,57 +111,58 @@ class Utf8Input {
     }
     span_->starts[units] = at;
     span_->count = units;
-    const bool to_end = at == size_ && at_end_;
+    const bool to_end = at == end_ && at_end_;
     span = {std::u16string_view(span_->units, units), 0, to_end ? units + fillers_ : units};
     return true;
   }
   void Step(const WalkChar& c) {
-    pos_ += length_;
+    at_ += length_;
     units_ += c.pair ? 2 : 1;
   }
   // A match at the end may take fillers too.
   void StepUnits(std::size_t n) {
     n = std::min(n, span_->count);
-    pos_ = span_->starts[n];
+    at_ = span_->starts[n];
     units_ += n;
   }
 
  private:
-  // Reads the character at `data_[pos]`: false when there is none yet (the
+  // Reads the character at `at`: false when there is none yet (the
   // end, or a sequence cut there).
-  bool ReadAt(std::size_t pos, std::size_t& length, char32_t& code_point) const {
-    if (pos >= size_) return false;
-    const unsigned first = data_[pos];
+  bool ReadAt(const unsigned char* at, std::size_t& length, char32_t& code_point) const {
+    if (at >= end_) return false;
+    const unsigned first = *at;
     if (first < 0x80) {  // the ASCII after a character, as a line's end
       length = 1;
       code_point = first;
       return true;
     }
-    if (first - 0xE1 <= 0xEF - 0xE1 && first != 0xED && size_ - pos >= 3 &&
-        ((data_[pos + 1] ^ 0x80) | (data_[pos + 2] ^ 0x80)) <= 0x3F) {
+    if (first - 0xE1 <= 0xEF - 0xE1 && first != 0xED && end_ - at >= 3 && ((at[1] ^ 0x80) | (at[2] ^ 0x80)) <= 0x3F) {
       // Three bytes whose lead allows any continuation bytes: most of CJK.
       length = 3;
-      code_point = (first & 0x0F) << 12 | (data_[pos + 1] & 0x3F) << 6 | (data_[pos + 2] & 0x3F);
+      code_point = (first & 0x0F) << 12 | (at[1] & 0x3F) << 6 | (at[2] & 0x3F);
       return true;
     }
-    const Utf8Sequence sequence = ReadUtf8Sequence(data_ + pos, size_ - pos);
+    const Utf8Sequence sequence = ReadUtf8Sequence(at, static_cast<std::size_t>(end_ - at));
     if (sequence.kind == Utf8Sequence::kCut) return false;
     if (sequence.kind == Utf8Sequence::kInvalid) {
-      throw InvalidUtf8Error(offset_ + pos + static_cast<std::size_t>(sequence.length));
+      throw InvalidUtf8Error(offset_ + static_cast<std::size_t>(at - data_) + static_cast<std::size_t>(sequence.length));
     }
     length = static_cast<std::size_t>(sequence.length);
     code_point = sequence.code_point;
     return true;
   }
 
+  // Pointers rather than a position, so that the walk keeps two registers
+  // where it would keep three.
   const unsigned char* data_;
-  std::size_t size_;
+  const unsigned char* at_;
+  const unsigned char* end_;
   std::size_t offset_;
   std::size_t units_;
   bool at_end_;
   std::size_t fillers_;
-  std::size_t pos_ = 0;
-  std::size_t length_ = 0;  // of the character read at pos_
+  std::size_t length_ = 0;  // of the character read at at_
   Span* span_;
 };
 
@@ -275,8 +277,9 @@ class Utf8Converter {
   }
   void Missed(Cursor& at, const WalkChar& c) {
     if (c.pair) return Pair(at, c.code_point);
+    const char16_t unit = c.unit;  // a copy: the walk's character stays in registers
     Close(at);
-    PutWide(std::u16string_view(&c.unit, 1));
+    PutWide(std::u16string_view(&unit, 1));
     at = Open();
   }
 
