@@ -67,23 +67,27 @@ class Utf8Input {
   }
   bool Read(WalkChar& c) {
     char32_t code_point;
-    if (!ReadAt(at_, length_, code_point)) return false;
+    if (at_ == next_at_) {  // decoded already, as the one after the last
+      code_point = next_code_point_;
+      length_ = next_length_;
+    } else if (!ReadAt(at_, length_, code_point)) {
+      return false;
+    }
     c.code_point = code_point;
     c.pair = code_point >= kFirstSupplementary;
     c.unit = c.pair ? HighSurrogateOf(code_point) : static_cast<char16_t>(code_point);
     return true;
   }
-  // The next character is decoded again at its own turn: cheaper than
-  // keeping it, which would keep the input in memory.
-  bool ReadNext(const WalkChar& c, char16_t& next) const {
+  // The next character is kept for its own turn.
+  bool ReadNext(const WalkChar& c, char16_t& next) {
     if (c.pair) {
       next = LowSurrogateOf(c.code_point);
       return true;
     }
-    std::size_t length;
-    char32_t code_point;
-    if (!ReadAt(at_ + length_, length, code_point)) return false;
-    next = code_point >= kFirstSupplementary ? HighSurrogateOf(code_point) : static_cast<char16_t>(code_point);
+    if (!ReadAt(at_ + length_, next_length_, next_code_point_)) return false;
+    next_at_ = at_ + length_;
+    next = next_code_point_ >= kFirstSupplementary ? HighSurrogateOf(next_code_point_)
+                                                   : static_cast<char16_t>(next_code_point_);
     return true;
   }
   bool AtEnd() const { return at_end_; }
@@ -163,6 +167,10 @@ class Utf8Input {
   bool at_end_;
   std::size_t fillers_;
   std::size_t length_ = 0;  // of the character read at at_
+  // The character after it, where ReadNext decoded it.
+  const unsigned char* next_at_ = nullptr;
+  char32_t next_code_point_ = 0;
+  std::size_t next_length_ = 0;
   Span* span_;
 };
 
