@@ -14,11 +14,10 @@
 
 #include "platform/byte_stream.h"
 #include "engine/hashed_string_list.h"
-#include "engine/unicode_converter.h"
+#include "engine/decoded_values.h"
+#include "engine/fixed_results.h"
 
 #include <cstddef>
-#include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -50,23 +49,11 @@ class ConversionCache {
 
   const THashedStringList& Table() const { return table_; }
 
-  // A code unit's result where no span longer than itself is found, as
-  // UTF-8: in `bytes` itself when it has four bytes or fewer (a character
-  // that stays, and most values), else from offset `bytes` in
-  // `long_results`.
-  struct Result {
-    static constexpr std::uint32_t kShort = 4;
-    std::uint32_t bytes;
-    std::uint32_t length_and_one;  // its length plus one; 0 while not known yet
-  };
-  struct FreeResults {
-    void operator()(Result* results) const { std::free(results); }
-  };
+  // Each code unit's fixed result as UTF-8, and each matched value decoded.
   struct Learned {
-    explicit Learned(const THashedStringList& table) : converter(table) {}
-    std::unique_ptr<Result[], FreeResults> results;  // for each code unit, once met
-    std::string long_results;
-    UnicodeConverter converter;  // and its decoded values
+    explicit Learned(const THashedStringList& table) : values(table) {}
+    FixedResults<char> results;
+    DecodedValues values;
   };
   Learned& learned() { return *learned_; }
 

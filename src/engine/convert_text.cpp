@@ -1,37 +1,85 @@
 #include "engine/convert_text.h"
 
+#include "text/ascii_runs.h"
+#include "engine/fixed_results.h"
+#include "engine/walk.h"
+
 namespace fanjian {
 namespace {
 
-class AnsiSink {
+// Writes the walk's results as ANSI text.
+class AnsiWriter {
  public:
-  AnsiSink(std::u16string_view text, const THashedStringList& table, AnsiString& out)
-      : text_(text), table_(table), code_page_(AnsiCodePage::Gbk()), out_(out) {}
+  using Cursor = FixedCursor<char>;
 
-  std::size_t TakeFixed(std::size_t pos, std::size_t end) {
-    const UnitStarts& starts = table_.Starts();
-    for (; pos < end; ++pos) {
-      const char16_t unit = text_[pos];
-      if (!starts.MayChange().Has(unit)) {
-        code_page_.AppendForm(out_, unit);
-      } else if (starts.NeedLook().Has(unit)) {
-        break;
-      } else {  // it stands alone
-        table_.AppendAnsiValue(out_, table_.ValueAt(table_.Index().OnlyNameOf(code_page_.UpperForm(unit)), 2));
-      }
+  AnsiWriter(const THashedStringList& table, AnsiString& out)
+      : table_(table), lookups_(table.Lookups()), code_page_(lookups_.CodePage()), out_(out) {}
+
+  Cursor Open() { return out_.Open(results_); }
+  void Close(const Cursor& at) { out_.Close(at); }
+
+  std::size_t CopyAscii(Cursor& at, const char16_t* from, std::size_t size) {
+    out_.MakeRoom(at, size);
+    const std::size_t ascii = CopyLeadingAscii(from, size, at.write);
+    at.write += ascii;
+    return ascii;
+  }
+  void Fixed(Cursor& at, char16_t unit) {
+    if (at.TryFixed(unit)) [[likely]] return;
+    Close(at);
+    FixedTheLongWay(unit);
+    at = Open();
+  }
+  void Pair(Cursor& at, char32_t code_point) {
+    Form(at, HighSurrogateOf(code_point));
+    Form(at, LowSurrogateOf(code_point));
+  }
+  void Matched(Cursor& at, const SpanMatch& match) {
+    Close(at);
+    const std::string_view value = table_.ValueAt(match.line, match.name_bytes);
+    if (table_.Utf8Values()) {
+      scratch_.clear();
+      table_.AppendAnsiValue(scratch_, value);
+      out_.Append(scratch_);
+    } else {
+      out_.Append(value);
     }
-    return pos;
+    at = Open();
   }
-  void Matched(std::size_t, const SpanMatch& match) {
-    table_.AppendAnsiValue(out_, table_.ValueAt(match.line, match.name_bytes));
-  }
-  void Missed(std::size_t pos) { code_page_.AppendForm(out_, text_[pos]); }
+  void Missed(Cursor& at, const WalkChar& c) { Form(at, c.unit); }
 
  private:
-  std::u16string_view text_;
+  void Form(Cursor& at, char16_t unit) {
+    const PackedForm form = code_page_.Form(unit);
+    out_.MakeRoom(at, 2);
+    if (form >= 0x100) {
+      at.write[0] = static_cast<char>(form >> 8);
+      at.write[1] = static_cast<char>(form & 0xFF);
+      at.write += 2;
+    } else {
+      *at.write++ = static_cast<char>(form);
+    }
+  }
+  // A result not known yet, a long one, or one that needs more room.
+  [[gnu::noinline]] void FixedTheLongWay(char16_t unit) {
+    out_.Append(results_.Of(unit, [&] {
+      scratch_.clear();
+      const SpanMatch match = lookups_.FixedMatch(unit);
+      if (match.characters > 0) {
+        table_.AppendAnsiValue(scratch_, table_.ValueAt(match.line, match.name_bytes));
+      } else {
+        code_page_.AppendForm(scratch_, unit);
+      }
+      return std::string_view(scratch_);
+    }));
+  }
+
   const THashedStringList& table_;
+  const SpanLookups& lookups_;
   const AnsiCodePage& code_page_;
-  AnsiString& out_;
+  GrowingOutput<AnsiString> out_;
+  FixedResults<char> results_;
+  AnsiString scratch_;
 };
 
 }  // namespace
@@ -39,8 +87,10 @@ class AnsiSink {
 AnsiString ConvertText(std::u16string_view text, const THashedStringList& table) {
   AnsiString result;
   result.reserve(text.size() * 2);
-  AnsiSink sink(text, table, result);
-  WalkText(text, true, FillerCount(text.size()), table, sink);
+  {
+    AnsiWriter writer(table, result);
+    Walk(Utf16Input(text, true, FillerCount(text.size())), writer, table.Lookups());
+  }
   return result;
 }
 

@@ -159,7 +159,6 @@ void THashedStringList::AppendAnsiValue(AnsiString& out, std::string_view value)
 
 void THashedStringList::SplitLines() {
   lines_.clear();
-  longest_line_ = 0;
 
   const char* const end = text_.data() + text_.size();
   // A line holds a name, '=' and a line break, mostly more: room for a line
@@ -169,7 +168,6 @@ void THashedStringList::SplitLines() {
   for (const char* pos = text_.data(); pos != end;) {
     const char* stop = LineEnd(pos, end);
     lines_.emplace_back(pos, static_cast<std::size_t>(stop - pos));
-    longest_line_ = std::max(longest_line_, lines_.back().size());
     pos = stop;
     if (pos != end && *pos == '\r') ++pos;
     if (pos != end && *pos == '\n') ++pos;
@@ -210,7 +208,7 @@ void THashedStringList::BuildIndex() {
   for (std::size_t k = count > kAhead ? count - kAhead : 0; k < count; ++k) {
     index_.InsertPacked(pending[k % kAhead].key, pending[k % kAhead].line);
   }
-  starts_ = UnitStarts(index_);
+  lookups_.Rebuild();
 }
 
 int THashedStringList::IndexOfName(std::string_view key) const {

@@ -15,7 +15,7 @@
 
 #include "text/code_page.h"
 #include "engine/name_index.h"
-#include "engine/unit_starts.h"
+#include "engine/span_lookups.h"
 #include "platform/file_system.h"
 
 #include <string>
@@ -46,18 +46,16 @@ class THashedStringList {
 
   int Count() const { return static_cast<int>(lines_.size()); }
   std::string_view Strings(int index) const { return lines_[static_cast<std::size_t>(index)]; }
-  // The length in bytes of the longest line (0 without lines).
-  std::size_t LongestLine() const { return longest_line_; }
-
-  // The number of the line whose name equals `key` upper-cased, or -1.
+  // The number of the line whose name equals `key` upper-cased, or -1, and
+  // that line's value (empty when none): the table's contract of lookups by
+  // name, kept for its tests and the fuzz target of tables (the walk asks
+  // the index itself).
   int IndexOfName(std::string_view key) const;
-  // The value of the line that `IndexOfName` finds; empty when none.
   std::string_view Values(std::string_view key) const;
 
-  // The index of the upper-cased names and the code units that begin them,
-  // for the conversion pass.
+  // The index of the upper-cased names, and what the walk asks of it.
   const NameIndex& Index() const { return index_; }
-  const UnitStarts& Starts() const { return starts_; }
+  const SpanLookups& Lookups() const { return lookups_; }
   // The value of line `index`, whose name is `name_length` bytes long.
   std::string_view ValueAt(int index, std::size_t name_length) const {
     return Strings(index).substr(name_length + 1);
@@ -78,12 +76,13 @@ class THashedStringList {
   std::string text_;
   bool utf8_values_ = false;
   std::vector<std::string_view> lines_;
-  std::size_t longest_line_ = 0;
   NameIndex index_;
-  UnitStarts starts_;
+  SpanLookups lookups_{index_};
 };
 
-// The position of the line's name-value separator, or npos.
+// The position of the line's name-value separator, or npos: the rule of
+// the index's walk over a name, kept as contract for the tests of tables
+// and the fuzz target, which check it against the plain model.
 std::size_t FindSeparator(std::string_view line);
 
 }  // namespace fanjian

@@ -53,6 +53,12 @@ UnitStarts::UnitStarts(const NameIndex& index) {
   for (std::uint16_t start : index.NameStarts()) units_by_form.ForEach(start, note);
   for (std::uint8_t first : index.FirstBytes()) units_by_form.ForEach(first, note);
   look_everywhere_ = need_look_.Count() > kManyLooks;
+  asks_ = need_look_;
+  if (look_everywhere_) {
+    for (std::uint32_t unit = 0x80; unit <= 0xFFFF; ++unit) {
+      if (!IsLowSurrogate(static_cast<char16_t>(unit))) asks_.Add(static_cast<char16_t>(unit));
+    }
+  }
 }
 
 }  // namespace fanjian

@@ -5,8 +5,8 @@
 // character, where it may match alone, stands alone. Its result is the same
 // wherever the walk meets it, as is that of a character that begins no name
 // (it stays). The walk therefore only needs a closer look at the others, the
-// characters that begin longer names; its sinks give the rest their fixed
-// results, in runs.
+// characters that begin longer names; its writers give the rest their fixed
+// results (walk.h).
 //
 // Each set is a bitmap of 8 KB, so that a character costs one look into the
 // fastest cache, where asking the index costs a look into the code page's
@@ -71,14 +71,15 @@ class UnitStarts {
   // names, and where it looks everywhere, at every one but ASCII and a low
   // surrogate (no match begins there). Where it need not ask, or the filter
   // says no, the character's result is its own alone.
-  bool AsksAt(char16_t unit) const {
-    return (look_everywhere_ && unit >= 0x80 && !IsLowSurrogate(unit)) || need_look_.Has(unit);
-  }
+  // Kept as a set of its own, so that asking costs the walk one look.
+  bool AsksAt(char16_t unit) const { return asks_.Has(unit); }
+  const UnitSet& Asks() const { return asks_; }
 
  private:
   static constexpr std::size_t kManyLooks = 1024;
   UnitSet need_look_;
   UnitSet may_change_;
+  UnitSet asks_;
   bool look_everywhere_ = false;
 };
 

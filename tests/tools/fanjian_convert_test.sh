@@ -680,7 +680,8 @@ access_lists() {
 # the old OUT back: the folder is opened and that descriptor fsync'ed.
 folder_sync() {
   if strace -o /dev/null true 2> /dev/null; then
-    strace -f -e trace=rename,renameat,renameat2,openat,open,fsync -o trace.txt "$convert" --table "$table" -o synced.txt a.txt
+    # LeakSanitizer cannot run under ptrace: a sanitized build traces without it.
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" strace -f -e trace=rename,renameat,renameat2,openat,open,fsync -o trace.txt "$convert" --table "$table" -o synced.txt a.txt
     synced=$(awk '/rename.*synced\.txt.*= 0$/ { renamed = 1; next }
       renamed && /O_DIRECTORY/ && match($0, /= [0-9]+$/) { fd = substr($0, RSTART + 2); next }
       renamed && fd != "" && index($0, "fsync(" fd ")") && /= 0$/ { print "synced"; exit }' trace.txt)
@@ -701,7 +702,8 @@ write_back() {
     printf 'old' > big-out.txt
     mkfifo big-in
     exec 3<>big-in
-    strace -f -e trace=openat,sync_file_range,fsync,rename,renameat,renameat2 -o big-trace.txt \
+    # LeakSanitizer cannot run under ptrace: a sanitized build traces without it.
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" strace -f -e trace=openat,sync_file_range,fsync,rename,renameat,renameat2 -o big-trace.txt \
       "$convert" --table "$table" -o big-out.txt < big-in 3>&- & pid=$!
     timeout 60 head -c 32000000 big.txt >&3  # bounded: a converter that died reads nothing
     # Two ranges handed over (the second call waits for the first): 16 MB out.

@@ -181,7 +181,8 @@ if [ -z "$wine" ]; then
     rm -rf "$W"; mkdir -p "$W/d/e"; cd "$W" || exit 1
     for n in 1 2 3; do printf '們%s' "$n" > "d/$n.txt"; printf '間%s' "$n" > "d/e/$n.txt"; done
     printf '舊' > named.txt
-    strace -f -qq -o "$work/trace" -e trace=write,pwrite64,syncfs,fsync,fdatasync,rename,renameat,renameat2 \
+    # LeakSanitizer cannot run under ptrace: a sanitized build traces without it.
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" strace -f -qq -o "$work/trace" -e trace=write,pwrite64,syncfs,fsync,fdatasync,rename,renameat,renameat2 \
       "$program" --table "$work/table.txt" -i -r d named.txt 2> /dev/null; rc=$?
     order=$(awk '
       { sub(/^[0-9]+ +/, "") }
