@@ -4,6 +4,7 @@
 #include "platform/messages.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace fanjian {
 namespace {
@@ -33,9 +34,15 @@ platform::Path TablePath(const platform::Path& folder) {
   platform::Path exact = InFolder(folder, kTableFileName);
   if (platform::EntryExists(exact)) return exact;
 
+  std::vector<platform::FolderEntry> entries;
+  try {
+    entries = platform::ListFolder(folder);
+  } catch (const std::runtime_error&) {
+    return exact;  // a folder that cannot be listed shows no other spelling
+  }
   std::string best;
-  for (const std::string& name : platform::DirectoryEntryNames(folder)) {
-    if (EqualsIgnoringAsciiCase(name, kTableFileName) && (best.empty() || name < best)) best = name;
+  for (const platform::FolderEntry& entry : entries) {
+    if (EqualsIgnoringAsciiCase(entry.name, kTableFileName) && (best.empty() || entry.name < best)) best = entry.name;
   }
   return best.empty() ? exact : InFolder(folder, best);
 }

@@ -262,10 +262,7 @@ class Utf8Converter {
     return run;
   }
   void Fixed(Cursor& at, char16_t unit) {
-    if (at.TryFixed(unit)) [[likely]] return;
-    Close(at);
-    FixedTheLongWay(unit);
-    at = Open();
+    TakeFixed(*this, at, unit, [this](char16_t long_way) { FixedTheLongWay(long_way); });
   }
   void Pair(Cursor& at, char32_t code_point) {
     if (at.Room() < 4) {

@@ -43,10 +43,6 @@ EntryState ProbeEntry(const Path& path);
 // True when there is an entry of that very name, links not followed.
 bool EntryExists(const Path& path);
 
-// The names of the folder's entries, without "." and "..", in no order;
-// empty when the folder cannot be read.
-std::vector<std::string> DirectoryEntryNames(const Path& folder);
-
 // What an entry is, its links not followed.
 enum class EntryKind {
   kFile,    // a regular file

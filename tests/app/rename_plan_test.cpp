@@ -66,8 +66,10 @@ class DropOnDisk : public ::testing::Test {
   platform::Path In(const std::string& name) const { return platform::PathFromText(folder_.path() + name); }
   bool Exists(const std::string& name) const { return platform::EntryExists(In(name)); }
   std::vector<std::string> Names() const {
-    std::vector<std::string> names = platform::DirectoryEntryNames(platform::PathFromText(folder_.path()));
-    std::sort(names.begin(), names.end());
+    std::vector<std::string> names;
+    for (const platform::FolderEntry& entry : platform::ListFolder(platform::PathFromText(folder_.path()))) {
+      names.push_back(entry.name);
+    }
     return names;
   }
 

@@ -98,17 +98,6 @@ bool EntryExists(const Path& path) {
   return ::lstat(path.c_str(), &info) == 0;
 }
 
-std::vector<std::string> DirectoryEntryNames(const Path& folder) {
-  std::vector<std::string> names;
-  std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
-  if (!dir) return names;
-  while (const dirent* entry = ::readdir(dir.get())) {
-    std::string_view name(entry->d_name);
-    if (name != "." && name != "..") names.emplace_back(name);
-  }
-  return names;
-}
-
 std::vector<FolderEntry> ListFolder(const Path& folder) {
   std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
   if (!dir) throw std::runtime_error(PathText(folder) + ": " + ErrorText(errno));

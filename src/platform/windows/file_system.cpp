@@ -170,23 +170,6 @@ EntryState ProbeEntry(const Path& path) {
 
 bool EntryExists(const Path& path) { return ::GetFileAttributesW(SystemPath(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-std::vector<std::string> DirectoryEntryNames(const Path& folder) {
-  std::vector<std::string> names;
-  std::wstring pattern = SystemPath(folder);
-  if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/') pattern += L'\\';
-  pattern += L'*';
-  WIN32_FIND_DATAW entry{};
-  HANDLE find = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr,
-                                   FIND_FIRST_EX_LARGE_FETCH);
-  if (find == INVALID_HANDLE_VALUE) return names;
-  do {
-    std::wstring_view name(entry.cFileName);
-    if (name != L"." && name != L"..") names.push_back(Utf8FromWide(name));
-  } while (::FindNextFileW(find, &entry));
-  ::FindClose(find);
-  return names;
-}
-
 std::vector<FolderEntry> ListFolder(const Path& folder) {
   std::wstring pattern = SystemPath(folder);
   if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/') pattern += L'\\';
