@@ -18,9 +18,17 @@ class AnsiWriter {
   Cursor Open() { return out_.Open(results_); }
   void Close(const Cursor& at) { out_.Close(at); }
 
-  std::size_t CopyAscii(Cursor& at, const char16_t* from, std::size_t size) { return out_.CopyAscii(at, from, size); }
+  std::size_t CopyAscii(Cursor& at, const char16_t* from, std::size_t size) {
+    out_.MakeRoom(at, size);
+    const std::size_t ascii = CopyLeadingAscii(from, size, at.write);
+    at.write += ascii;
+    return ascii;
+  }
   void Fixed(Cursor& at, char16_t unit) {
-    TakeFixed(*this, at, unit, [this](char16_t long_way) { FixedTheLongWay(long_way); });
+    if (at.TryFixed(unit)) [[likely]] return;
+    Close(at);
+    FixedTheLongWay(unit);
+    at = Open();
   }
   void Pair(Cursor& at, char32_t code_point) {
     Form(at, HighSurrogateOf(code_point));

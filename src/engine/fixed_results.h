@@ -9,8 +9,6 @@
 // nothing.
 #pragma once
 
-#include "text/ascii_runs.h"
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -103,16 +101,6 @@ struct FixedCursor {
   }
 };
 
-// Writes `unit`'s fixed result at the cursor from the memo; one that the
-// memo does not hold goes through `long_way` with the writer's cursor closed.
-template <class Writer, class LongWay>
-inline void TakeFixed(Writer& writer, typename Writer::Cursor& at, char16_t unit, LongWay long_way) {
-  if (at.TryFixed(unit)) [[likely]] return;
-  writer.Close(at);
-  long_way(unit);
-  at = writer.Open();
-}
-
 // A string written past its end: it is grown ahead of what is written
 // (zero-filled, at least doubling) and cut to it when done, so that runs
 // are written where they go without an append for each.
@@ -135,14 +123,6 @@ class GrowingOutput {
   }
   // The walk has written up to `at`.
   void Close(const Cursor& at) { write_ = at.write; }
-  // Copies the ASCII that `from` begins with (at most `size` units) to the
-  // cursor; how many units it copied.
-  std::size_t CopyAscii(Cursor& at, const char16_t* from, std::size_t size) {
-    MakeRoom(at, size);
-    const std::size_t ascii = CopyLeadingAscii(from, size, at.write);
-    at.write += ascii;
-    return ascii;
-  }
   // Room at the cursor for `count` more units.
   void MakeRoom(Cursor& at, std::size_t count) {
     if (at.Room() >= count) return;

@@ -262,7 +262,10 @@ class Utf8Converter {
     return run;
   }
   void Fixed(Cursor& at, char16_t unit) {
-    TakeFixed(*this, at, unit, [this](char16_t long_way) { FixedTheLongWay(long_way); });
+    if (at.TryFixed(unit)) [[likely]] return;
+    Close(at);
+    FixedTheLongWay(unit);
+    at = Open();
   }
   void Pair(Cursor& at, char32_t code_point) {
     if (at.Room() < 4) {
