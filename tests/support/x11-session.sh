@@ -57,34 +57,35 @@ start_manager() {
 }
 
 # Starts Xvfb and the window manager; false when either did not come up.
-# Each session takes a display number of its own, from a place that its
-# process number gives, rather than the lowest free one: a server of a
-# session that has just ended may still be removing the lowest one's socket
-# while the next server takes that number. A number that another server
-# holds (its lock file is there, or Xvfb says so) is passed over; Xvfb
-# writes the number once it accepts connections.
+# Xvfb picks a free display itself and writes its number once it listens.
 start_servers() {
   : > "$runtime/display"
   : > "$runtime/wm.log"
-  local display="" number _
-  for number in $(seq $((100 + $$ % 20000)) $((131 + $$ % 20000))); do
-    [ -e "/tmp/.X$number-lock" ] && continue
-    Xvfb ":$number" -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3> "$runtime/display" > "$runtime/xvfb.log" 2>&1 &
-    xvfb=$!
-    for _ in $(seq 200); do
-      display=$(tr -dc 0-9 < "$runtime/display")
-      [ -n "$display" ] && break
-      kill -0 "$xvfb" 2> /dev/null || break
-      sleep 0.05
-    done
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3> "$runtime/display" > "$runtime/xvfb.log" 2>&1 &
+  xvfb=$!
+  local display="" _
+  for _ in $(seq 200); do
+    display=$(tr -dc 0-9 < "$runtime/display")
     [ -n "$display" ] && break
-    grep -q 'already active' "$runtime/xvfb.log" || break  # no number taken: Xvfb failed
+    kill -0 "$xvfb" 2> /dev/null || break
+    sleep 0.05
   done
   if [ -z "$display" ]; then
     echo "x11-session: Xvfb did not start" >&2
     return 1
   fi
   export DISPLAY=":$display"
+  # Under load the first client may come before the server takes it: the
+  # server is up once a client's request has its answer.
+  for _ in $(seq 200); do
+    xprop -root _NET_SUPPORTING_WM_CHECK > /dev/null 2>&1 && break
+    kill -0 "$xvfb" 2> /dev/null || break
+    sleep 0.05
+  done
+  if ! xprop -root _NET_SUPPORTING_WM_CHECK > /dev/null 2>&1; then
+    echo "x11-session: Xvfb on $DISPLAY does not answer" >&2
+    return 1
+  fi
   [ "$wm" = none ] && return 0
 
   start_manager || return 1
