@@ -52,9 +52,16 @@ class InputFile : public ByteSource {
   const std::string& Name() const { return name_; }
 
  private:
+  // What the input is, known from its opening: a regular file is always
+  // ready, and is the only kind that can be standard output's file.
+  void NoteKind();
+
   std::intptr_t handle_;
   bool owned_;
   bool closed_ = false;
+  bool regular_ = false;
+  std::uint64_t device_ = 0;
+  std::uint64_t inode_ = 0;
   std::string name_;
 };
 

@@ -1,6 +1,7 @@
 // The code page from ICU's windows-936-2000, with its fallback mappings on
 // (they are Windows' best-fit forms) and '?' as the default character.
 #include "platform/posix/code_page_icu.h"
+#include "platform/posix/icu_library.h"
 
 #include <unicode/uchar.h>
 #include <unicode/ucnv.h>
@@ -16,40 +17,40 @@ constexpr char kConverterName[] = "windows-936-2000";
 constexpr PackedForm kDefaultChar = '?';
 
 struct ConverterCloser {
-  void operator()(UConverter* converter) const { ucnv_close(converter); }
+  void operator()(UConverter* converter) const { FANJIAN_ICU(ucnv_close)(converter); }
 };
 using Converter = std::unique_ptr<UConverter, ConverterCloser>;
 
 Converter OpenConverter(bool fallbacks) {
   UErrorCode status = U_ZERO_ERROR;
-  Converter converter(ucnv_open(kConverterName, &status));
+  Converter converter(FANJIAN_ICU(ucnv_open)(kConverterName, &status));
   if (U_FAILURE(status)) {
-    throw std::runtime_error(std::string("Cannot open the GBK converter: ") + u_errorName(status));
+    throw std::runtime_error(std::string("Cannot open the GBK converter: ") + FANJIAN_ICU(u_errorName)(status));
   }
-  ucnv_setFallback(converter.get(), fallbacks);
-  ucnv_setSubstChars(converter.get(), "?", 1, &status);
+  FANJIAN_ICU(ucnv_setFallback)(converter.get(), fallbacks);
+  FANJIAN_ICU(ucnv_setSubstChars)(converter.get(), "?", 1, &status);
   return converter;
 }
 
 struct SetCloser {
-  void operator()(USet* set) const { uset_close(set); }
+  void operator()(USet* set) const { FANJIAN_ICU(uset_close)(set); }
 };
 
 // Marks the code units of the converter's set `which` (those it maps with
 // fallbacks on, or only those that round-trip).
 std::vector<bool> UnitsOf(const Converter& converter, UConverterUnicodeSet which) {
   UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<USet, SetCloser> set(uset_openEmpty());
-  ucnv_getUnicodeSet(converter.get(), set.get(), which, &status);
+  std::unique_ptr<USet, SetCloser> set(FANJIAN_ICU(uset_openEmpty)());
+  FANJIAN_ICU(ucnv_getUnicodeSet)(converter.get(), set.get(), which, &status);
   if (U_FAILURE(status)) {
-    throw std::runtime_error(std::string("Cannot read the GBK character set: ") + u_errorName(status));
+    throw std::runtime_error(std::string("Cannot read the GBK character set: ") + FANJIAN_ICU(u_errorName)(status));
   }
   std::vector<bool> units(0x10000, false);
-  const int32_t ranges = uset_getItemCount(set.get());
+  const int32_t ranges = FANJIAN_ICU(uset_getItemCount)(set.get());
   for (int32_t i = 0; i < ranges; ++i) {
     UChar32 first = 0, last = 0;
     status = U_ZERO_ERROR;
-    if (uset_getItem(set.get(), i, &first, &last, nullptr, 0, &status) != 0) continue;  // a string
+    if (FANJIAN_ICU(uset_getItem)(set.get(), i, &first, &last, nullptr, 0, &status) != 0) continue;  // a string
     for (UChar32 u = first; u <= last && u < 0x10000; ++u) units[static_cast<std::size_t>(u)] = true;
   }
   return units;
@@ -72,13 +73,13 @@ std::vector<PackedForm> EncodeEachUnit(const Converter& converter) {
   auto offsets = std::make_unique_for_overwrite<int32_t[]>(capacity);
 
   UErrorCode status = U_ZERO_ERROR;
-  ucnv_setFromUCallBack(converter.get(), UCNV_FROM_U_CALLBACK_SKIP, nullptr, nullptr, nullptr, &status);
+  FANJIAN_ICU(ucnv_setFromUCallBack)(converter.get(), FANJIAN_ICU(UCNV_FROM_U_CALLBACK_SKIP), nullptr, nullptr, nullptr, &status);
   char* target = bytes.get();
   const UChar* source = units.data();
-  ucnv_fromUnicode(converter.get(), &target, bytes.get() + capacity, &source, source + units.size(),
+  FANJIAN_ICU(ucnv_fromUnicode)(converter.get(), &target, bytes.get() + capacity, &source, source + units.size(),
                    offsets.get(), true, &status);
   if (U_FAILURE(status)) {
-    throw std::runtime_error(std::string("Cannot build the GBK forms: ") + u_errorName(status));
+    throw std::runtime_error(std::string("Cannot build the GBK forms: ") + FANJIAN_ICU(u_errorName)(status));
   }
 
   std::vector<PackedForm> forms(0x10000, 0);
@@ -112,7 +113,7 @@ UnitForms EncodeEveryUnit() {
 
 std::vector<char32_t> UpperCaseOfEveryUnit() {
   std::vector<char32_t> upper(0x10000);
-  for (char32_t u = 0; u < 0x10000; ++u) upper[u] = static_cast<char32_t>(u_toupper(static_cast<UChar32>(u)));
+  for (char32_t u = 0; u < 0x10000; ++u) upper[u] = static_cast<char32_t>(FANJIAN_ICU(u_toupper)(static_cast<UChar32>(u)));
   return upper;
 }
 
@@ -131,11 +132,11 @@ std::u16string Decode(std::string_view ansi) {
   // A byte gives at most one code unit in this code page.
   std::u16string wide(ansi.size(), u'\0');
   UErrorCode status = U_ZERO_ERROR;
-  int32_t length = ucnv_toUChars(decoder.get(), wide.data(), static_cast<int32_t>(wide.size()),
+  int32_t length = FANJIAN_ICU(ucnv_toUChars)(decoder.get(), wide.data(), static_cast<int32_t>(wide.size()),
                                  ansi.data(), static_cast<int32_t>(ansi.size()), &status);
   if (status == U_STRING_NOT_TERMINATED_WARNING) status = U_ZERO_ERROR;
   if (U_FAILURE(status)) {
-    throw std::runtime_error(std::string("Cannot decode GBK text: ") + u_errorName(status));
+    throw std::runtime_error(std::string("Cannot decode GBK text: ") + FANJIAN_ICU(u_errorName)(status));
   }
   wide.resize(static_cast<std::size_t>(length));
   return wide;

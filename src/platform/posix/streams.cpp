@@ -18,6 +18,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -139,11 +141,22 @@ ClosedStandardStreams GuardStandardStreams() {
 }
 
 InputFile::InputFile(const ClosedStandardStreams& closed)
-    : handle_(STDIN_FILENO), owned_(false), closed_(closed.input), name_("standard input") {}
+    : handle_(STDIN_FILENO), owned_(false), closed_(closed.input), name_("standard input") {
+  if (!closed_) NoteKind();
+}
 
 InputFile::InputFile(const Path& path) : handle_(-1), owned_(true), name_(PathText(path)) {
   handle_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (handle_ < 0) throw SystemError(name_);
+  NoteKind();
+}
+
+void InputFile::NoteKind() {
+  struct stat info {};
+  if (::fstat(static_cast<int>(handle_), &info) != 0 || !S_ISREG(info.st_mode)) return;
+  regular_ = true;
+  device_ = static_cast<std::uint64_t>(info.st_dev);
+  inode_ = static_cast<std::uint64_t>(info.st_ino);
 }
 
 InputFile::~InputFile() {
@@ -160,16 +173,26 @@ std::size_t InputFile::Read(std::span<char> buffer) {
 }
 
 bool InputFile::ReadsStandardOutput() const {
-  if (closed_) return false;
+  if (closed_ || !regular_) return false;
+  // Standard output stays the same file for the whole run: it is asked
+  // once, not for each input.
+  static const std::optional<std::pair<std::uint64_t, std::uint64_t>> output = [] {
+    struct stat info {};
+    if (::fstat(STDOUT_FILENO, &info) != 0 || !S_ISREG(info.st_mode)) {
+      return std::optional<std::pair<std::uint64_t, std::uint64_t>>();
+    }
+    return std::optional(std::pair(static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)));
+  }();
+  if (!output || output->first != device_ || output->second != inode_) return false;
   const int fd = static_cast<int>(handle_);
   struct stat input {};
-  if (::fstat(fd, &input) != 0 || !S_ISREG(input.st_mode) || !IsStandardOutput(input)) return false;
+  if (::fstat(fd, &input) != 0) return false;
   const off_t position = ::lseek(fd, 0, SEEK_CUR);
   return position >= 0 && position < input.st_size;
 }
 
 bool InputFile::Ready() {
-  if (closed_) return true;  // the next read fails at once
+  if (closed_ || regular_) return true;  // the next read fails at once, or does not wait
   pollfd input{static_cast<int>(handle_), POLLIN, 0};
   return ::poll(&input, 1, 0) != 0;  // readable, at its end, or failing
 }

@@ -1,6 +1,7 @@
 // The legacy encodings through ICU's converters, strict: no fallback
 // mappings, no substitutes, and nothing skipped.
 #include "platform/text_codec.h"
+#include "platform/posix/icu_library.h"
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
@@ -30,17 +31,17 @@ void StopAtEveryCharacter(const void*, UConverterFromUnicodeArgs*, const UChar*,
                           UConverterCallbackReason, UErrorCode*) {}
 
 struct ConverterCloser {
-  void operator()(UConverter* converter) const { ucnv_close(converter); }
+  void operator()(UConverter* converter) const { FANJIAN_ICU(ucnv_close)(converter); }
 };
 using Converter = std::unique_ptr<UConverter, ConverterCloser>;
 
 Converter OpenStrict(LegacyEncoding encoding) {
   UErrorCode status = U_ZERO_ERROR;
-  Converter converter(ucnv_open(ConverterName(encoding), &status));
+  Converter converter(FANJIAN_ICU(ucnv_open)(ConverterName(encoding), &status));
   if (U_FAILURE(status)) throw std::runtime_error(std::string("cannot open ICU's converter ") + ConverterName(encoding));
-  ucnv_setFallback(converter.get(), false);
-  ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-  ucnv_setFromUCallBack(converter.get(), StopAtEveryCharacter, nullptr, nullptr, nullptr, &status);
+  FANJIAN_ICU(ucnv_setFallback)(converter.get(), false);
+  FANJIAN_ICU(ucnv_setToUCallBack)(converter.get(), FANJIAN_ICU(UCNV_TO_U_CALLBACK_STOP), nullptr, nullptr, nullptr, &status);
+  FANJIAN_ICU(ucnv_setFromUCallBack)(converter.get(), StopAtEveryCharacter, nullptr, nullptr, nullptr, &status);
   if (U_FAILURE(status)) throw std::runtime_error("cannot set up ICU's converter");
   return converter;
 }
@@ -68,7 +69,7 @@ class IcuDecoder : public LegacyDecoder {
   }
   bool Finish(std::u16string& out) override { return Decode({}, true, out); }
   void Reset() override {
-    ucnv_resetToUnicode(converter_.get());
+    FANJIAN_ICU(ucnv_resetToUnicode)(converter_.get());
     consumed_ = 0;
   }
 
@@ -83,7 +84,7 @@ class IcuDecoder : public LegacyDecoder {
       UChar* const target_end = reinterpret_cast<UChar*>(out.data() + out.size());
       UErrorCode status = U_ZERO_ERROR;
       const char* const before = source;
-      ucnv_toUnicode(converter_.get(), &target, target_end, &source, source_end, nullptr, flush, &status);
+      FANJIAN_ICU(ucnv_toUnicode)(converter_.get(), &target, target_end, &source, source_end, nullptr, flush, &status);
       out.resize(static_cast<std::size_t>(reinterpret_cast<char16_t*>(target) - out.data()));
       consumed_ += static_cast<std::size_t>(source - before);
       if (status == U_BUFFER_OVERFLOW_ERROR) continue;
@@ -105,9 +106,9 @@ class IcuDecoder : public LegacyDecoder {
     char invalid[32];
     int8_t length = sizeof invalid;
     UErrorCode status = U_ZERO_ERROR;
-    ucnv_getInvalidChars(converter_.get(), invalid, &length, &status);
+    FANJIAN_ICU(ucnv_getInvalidChars)(converter_.get(), invalid, &length, &status);
     UErrorCode pending_status = U_ZERO_ERROR;
-    const int32_t pending = ucnv_toUCountPending(converter_.get(), &pending_status);
+    const int32_t pending = FANJIAN_ICU(ucnv_toUCountPending)(converter_.get(), &pending_status);
     const int32_t again = U_SUCCESS(pending_status) && pending > 0 ? pending : 0;
     return static_cast<std::size_t>(length) + static_cast<std::size_t>(again);
   }
@@ -129,15 +130,15 @@ class IcuEncoder : public LegacyEncoder {
       out.resize(had + 4 * text.size() + 16);
       char* target = out.data() + had;
       UErrorCode status = U_ZERO_ERROR;
-      ucnv_fromUnicode(converter_.get(), &target, out.data() + out.size(), &source, source_end, nullptr, true, &status);
+      FANJIAN_ICU(ucnv_fromUnicode)(converter_.get(), &target, out.data() + out.size(), &source, source_end, nullptr, true, &status);
       out.resize(static_cast<std::size_t>(target - out.data()));
       if (status == U_BUFFER_OVERFLOW_ERROR) continue;
       if (U_FAILURE(status)) {
         UChar invalid[4];
         int8_t length = 4;
         UErrorCode ignored = U_ZERO_ERROR;
-        ucnv_getInvalidUChars(converter_.get(), invalid, &length, &ignored);
-        ucnv_resetFromUnicode(converter_.get());
+        FANJIAN_ICU(ucnv_getInvalidUChars)(converter_.get(), invalid, &length, &ignored);
+        FANJIAN_ICU(ucnv_resetFromUnicode)(converter_.get());
         return static_cast<std::size_t>(source - reinterpret_cast<const UChar*>(text.data())) -
                static_cast<std::size_t>(length);
       }
