@@ -33,22 +33,6 @@ const TextEncoding& Named(const char* name) {
   return std::strcmp(name, "UTF-8") == 0 ? utf8 : std::strcmp(name, "UTF-16LE") == 0 ? le : be;
 }
 
-// Where the last line of `text` begins: after its last CR or LF, or 0.
-std::size_t AfterLastLineBreak(std::string_view text) {
-  constexpr std::size_t kBlock = 64;
-  for (std::size_t end = text.size(); end > 0;) {
-    const std::size_t begin = end > kBlock ? end - kBlock : 0;
-    unsigned any = 0;
-    for (std::size_t i = begin; i < end; ++i) any |= static_cast<unsigned>(text[i] == '\r') | static_cast<unsigned>(text[i] == '\n');
-    if (any) {
-      while (text[end - 1] != '\r' && text[end - 1] != '\n') --end;
-      return end;
-    }
-    end = begin;
-  }
-  return 0;
-}
-
 // How many bytes a UTF-8 sequence has, from its first byte.
 std::size_t SequenceLength(unsigned char lead) { return lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4; }
 
@@ -209,7 +193,7 @@ bool DecodingSource::Finish() {
   if (!whole) {
     const std::size_t offset = utf16_ ? utf16_->ErrorOffset() : double_byte_->ErrorOffset();
     throw EncodingError(platform::Format("not {1} at byte {2} (the input ends inside a character)",
-                                         {encoding_.name, std::to_string(bom_ + offset)}));
+                                         {encoding_.name, std::to_string(bom_ + resumed_at_ + offset)}));
   }
   double_byte_ = nullptr;
   utf16_ = nullptr;
@@ -217,7 +201,31 @@ bool DecodingSource::Finish() {
 }
 
 void DecodingSource::ThrowInvalid(std::size_t offset) const {
-  throw EncodingError(platform::Format("not {1} at byte {2}", {encoding_.name, std::to_string(bom_ + offset)}));
+  throw EncodingError(
+      platform::Format("not {1} at byte {2}", {encoding_.name, std::to_string(bom_ + resumed_at_ + offset)}));
+}
+
+std::size_t DecodingSource::ReadRaw(std::span<char> buffer) {
+  Start();
+  if (!head_.empty()) {
+    const std::size_t count = std::min(buffer.size(), head_.size());
+    std::memcpy(buffer.data(), head_.data(), count);
+    head_.erase(0, count);
+    return count;
+  }
+  if (ended_) return 0;
+  const std::size_t got = input_.Read(buffer);
+  ended_ = got == 0;
+  if (start_is_all_) KeepStart(std::string_view(buffer.data(), got));
+  return got;
+}
+
+bool DecodingSource::RawReady() { return !head_.empty() || ended_ || input_.Ready(); }
+
+void DecodingSource::Resume(std::string bytes, std::size_t offset) {
+  Start();
+  head_ = std::move(bytes);
+  resumed_at_ = offset;
 }
 
 void DecodingSource::KeepStart(std::string_view bytes) {
@@ -250,9 +258,7 @@ EncodingSink::EncodingSink(ByteSink& output, const TextEncoding& encoding) : out
 EncodingSink::~EncodingSink() = default;
 
 void EncodingSink::BeginInput(bool had_bom) {
-  line_ = 1;
-  column_ = 1;
-  after_cr_ = false;
+  place_ = OutputPlace();
   if (started_) return;
   started_ = true;
   if (encoding_.kind == Kind::kUtf16 || (had_bom && encoding_.IsUnicode())) {
@@ -303,58 +309,24 @@ void EncodingSink::Encode(std::string_view utf8) {
   }
   const std::size_t stop = legacy_->Feed(utf8, encoded);
   if (stop == FormEncoder::kAllEncoded) {
-    Count(utf8);
+    place_.Count(utf8);
     output_.Write(std::string_view(encoded.data(), encoded.size()));
     return;
   }
-  Count(utf8.substr(0, stop));
+  place_.Count(utf8.substr(0, stop));
   int length;
   const char32_t code = ReadValidUtf8(reinterpret_cast<const unsigned char*>(utf8.data() + stop), length);
   const std::string shown(utf8.substr(stop, static_cast<std::size_t>(length)));
   char code_text[16];
   std::snprintf(code_text, sizeof code_text, "U+%04X", static_cast<unsigned>(code));
   throw EncodingError(platform::Format("cannot write {1} ({2}) in {3}: line {4}, column {5} of the output",
-                                       {shown, code_text, encoding_.name, std::to_string(line_),
-                                        std::to_string(column_)}));
+                                       {shown, code_text, encoding_.name, std::to_string(place_.line),
+                                        std::to_string(place_.column)}));
 }
 
-void EncodingSink::Count(std::string_view utf8) {
-  // CR, LF and CR LF each end a line; a column is a character. A CR ends
-  // its line at once, and an LF right after it, in this piece or the next,
-  // ends no other. In loops without branches where they run over every
-  // character written.
-  if (utf8.empty()) return;
-  const char* const bytes = utf8.data();
-  const std::size_t size = utf8.size();
-  // Every CR and LF, less the LFs right after a CR (looked for only where
-  // there are both); counted in blocks of 32-bit counts, which the compiler
-  // turns into a few vector instructions.
-  std::size_t crs = 0, lfs = 0;
-  for (std::size_t start = 0; start < size; start += 4096) {
-    const std::size_t end = std::min(size, start + 4096);
-    std::uint32_t block_crs = 0, block_lfs = 0;
-    for (std::size_t i = start; i < end; ++i) {
-      block_crs += bytes[i] == '\r';
-      block_lfs += bytes[i] == '\n';
-    }
-    crs += block_crs;
-    lfs += block_lfs;
-  }
-  std::size_t lfs_after_cr = after_cr_ && bytes[0] == '\n';
-  if (crs > 0 && lfs > 0) {
-    for (std::size_t i = 1; i < size; ++i) lfs_after_cr += (bytes[i] == '\n') & (bytes[i - 1] == '\r');
-  }
-  const std::size_t breaks = crs + lfs - lfs_after_cr;
-  const std::size_t line_start = AfterLastLineBreak(utf8);
-  std::size_t characters = 0;
-  for (std::size_t i = line_start; i < size; ++i) {
-    characters += (static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80;  // no continuation byte
-  }
-  // After an LF that ended no line (its CR came in the last piece) the
-  // column is still 1.
-  column_ = (breaks > 0 ? 1 : column_) + characters;
-  line_ += breaks;
-  after_cr_ = bytes[size - 1] == '\r';
+void EncodingSink::WriteEncoded(std::string_view encoded, const OutputPlace& place) {
+  output_.Write(encoded);
+  place_.Append(place);
 }
 
 void EncodingSink::Flush() { output_.Flush(); }

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "platform/byte_stream.h"
+#include "text/output_place.h"
 #include "text/text_encoding.h"
 #include "text/utf8.h"
 
@@ -67,6 +68,17 @@ class DecodingSource : public ByteSource {
   // without waiting.
   std::string NotUtf8Message(std::size_t offset);
 
+  // The converter of pieces on several threads (piece_stream.h) reads the
+  // input's bytes as they are, after its byte order mark, and decodes
+  // pieces of them on threads of their own; what it has not decoded it
+  // gives back with Resume, and Read then decodes it, and the rest of the
+  // input, as if it had read nothing before.
+  std::size_t ReadRaw(std::span<char> buffer);
+  bool RawReady();
+  // `bytes` are the input's from `offset` on (counted after the mark),
+  // where a character begins, and no more has been read than them.
+  void Resume(std::string bytes, std::size_t offset);
+
  private:
   bool Decode(std::string_view bytes);
   bool Finish();
@@ -80,6 +92,7 @@ class DecodingSource : public ByteSource {
   bool ended_ = false;     // the input has given its last byte
   bool finished_ = false;  // and its decoder its last character
   std::size_t bom_ = 0;
+  std::size_t resumed_at_ = 0;  // where the decoders' offsets count from, after the mark
   std::string start_;          // the input's first bytes, for the hint
   bool start_is_all_ = true;   // no byte read was left out of it
   std::string head_;           // bytes read while starting, not yet given
@@ -109,9 +122,15 @@ class EncodingSink : public ByteSink {
   void Write(std::string_view bytes) override;
   void Flush() override;
 
+  // The output's encoding, and its byte order where it is UTF-16.
+  const TextEncoding& Encoding() const { return encoding_; }
+  bool LittleEndian() const { return little_endian_; }
+  // Writes a piece of the output that another encoder (piece_codec.h) has
+  // encoded, with the place it counted, after whole characters.
+  void WriteEncoded(std::string_view encoded, const OutputPlace& place);
+
  private:
   void Encode(std::string_view utf8);
-  void Count(std::string_view utf8);
 
   ByteSink& output_;
   TextEncoding encoding_;
@@ -124,9 +143,7 @@ class EncodingSink : public ByteSink {
   std::unique_ptr<char[]> encoded_;
   std::size_t encoded_room_ = 0;
   std::unique_ptr<FormEncoder> legacy_;
-  std::size_t line_ = 1;    // of the output of the current input
-  std::size_t column_ = 1;  // in characters
-  bool after_cr_ = false;   // the last unit counted was a CR, which ended a line
+  OutputPlace place_;  // in the output of the current input
 };
 
 }  // namespace fanjian

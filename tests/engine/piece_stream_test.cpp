@@ -264,5 +264,70 @@ TEST_F(PieceStreamTest, EncodingsMarksAndOutputErrorsAsOnOneThread) {
   }
 }
 
+TEST_F(PieceStreamTest, AnInvalidByteInAnyEncodingIsFoundAsOnOneThread) {
+  // Decoded on the converting threads, a piece with an invalid byte is
+  // converted again from its start on one thread: the same message, and
+  // nothing written from after the byte.
+  std::mt19937 random(47);
+  const struct {
+    const char* encoding;
+    std::string invalid;
+  } cases[] = {
+      {"UTF-16LE", std::string("\0\xDC", 2)},  // a lone low surrogate
+      {"UTF-16BE", std::string("\xD8\x3D\0a", 4)},
+      {"GBK", "\xFF"},
+      {"BIG5", "a\xFF"},
+  };
+  auto encode = [](const char* encoding, std::string_view text) {
+    KeepingSink bytes;
+    EncodingSink sink(bytes, Named(encoding));
+    sink.BeginInput(false);
+    sink.Write(text);
+    return bytes.out;
+  };
+  struct Run {
+    std::string out;
+    std::string error;
+  };
+  auto run = [&](std::string_view bytes, const char* from, unsigned threads, std::size_t piece) {
+    ReadsSource input(bytes, RandomReads(random, bytes.size(), 3 * piece), false);
+    DecodingSource source(input, Named(from));
+    KeepingSink output;
+    EncodingSink sink(output, Named("UTF-8"));
+    PieceConverter pieces(table_, threads, piece);
+    ConversionCache cache(table_);
+    Run result;
+    try {
+      source.Start();
+      sink.BeginInput(source.HadBom());
+      pieces.Convert(source, cache, sink);
+    } catch (const EncodingError& error) {
+      result.error = error.what();
+    }
+    result.out = output.out;
+    return result;
+  };
+  for (const auto& c : cases) {
+    for (int round = 0; round < 30; ++round) {
+      // What every encoding holds, cut at a character.
+      std::string text;
+      for (const char16_t unit : FromUtf8(RandomText(random, 200 + random() % 1500))) {
+        if (unit != u'ö' && (unit < 0xD800 || unit > 0xDFFF)) text += ToUtf8(std::u16string(1, unit));
+      }
+      std::size_t at = random() % text.size();
+      while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+      const std::string bytes = encode(c.encoding, text.substr(0, at)) + c.invalid + encode(c.encoding, text.substr(at));
+      SCOPED_TRACE(::testing::Message() << c.encoding << ", round " << round);
+      const Run one = run(bytes, c.encoding, 1, kPieceBytes);
+      const Run several = run(bytes, c.encoding, 4, 1 + random() % 100);
+      ASSERT_FALSE(one.error.empty());
+      EXPECT_EQ(several.error, one.error);
+      std::string before = OneThread(text.substr(0, at) + "\n");
+      before.pop_back();
+      EXPECT_TRUE(before.starts_with(several.out)) << "wrote " << several.out;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace fanjian

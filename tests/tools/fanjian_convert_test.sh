@@ -1013,6 +1013,12 @@ enc UTF-16LE "$(cat big.txt)" > big-16le.txt
 { printf '\xfe\xff'; enc UTF-16BE "$(cat big.txt)"; } > big-16be-bom.txt
 enc BIG5 "$(cat big.txt)" > big-big5.txt
 enc "$gb" "$(cat big.txt)" > big-gb.txt
+# UTF-16 whose units hold a line feed's byte beside a zero byte across two
+# characters (ੁ U+0A41 and 一 U+4E00: 41 0A 00 4E in LE, 4E 00 0A 41 in
+# BE), which is no line feed.
+awk 'BEGIN { for (i = 0; i < 30000; i++) printf "ੁ一ੁ一們 %d\r\n一ੁ乾\n", i }' > fake-lf.txt
+enc UTF-16LE "$(cat fake-lf.txt)" > fake-lf-16le.txt
+{ printf '\xfe\xff'; enc UTF-16BE "$(cat fake-lf.txt)"; } > fake-lf-16be-bom.txt
 while IFS='|' read -r what options file; do
   # shellcheck disable=SC2086
   tconv -j 1 $options $file > one.out 2> one.err; one_rc=$?
@@ -1031,6 +1037,10 @@ UTF-16BE in by its mark||big-16be-bom.txt
 Big5 in|-f big5|big-big5.txt
 $gb in, UTF-16BE out|-f $gb -t utf-16be|big-gb.txt
 $gb out, -o|-t $gb -o /dev/stdout|big.txt
+Big5 in, UTF-16LE out|-f big5 -t utf-16le|big-big5.txt
+UTF-16LE in, GBK out|-f utf-16le -t gbk|big-16le.txt
+UTF-16LE, line feeds' bytes in other units|-f utf-16le -t utf-16be|fake-lf-16le.txt
+UTF-16BE by its mark, line feeds' bytes in other units|-t utf-8|fake-lf-16be-bom.txt
 CASES
 check "threads: the end's name matched once, at the very end" "X" "$(tconv big.txt | tail -c 1)"
 
@@ -1038,6 +1048,12 @@ check "threads: the end's name matched once, at the very end" "X" "$(tconv big.t
 # nothing written from after them.
 { head -n 30000 big.txt; printf 'x\xff\n'; cat big.txt; } > big-bad.txt
 { head -n 30000 big.txt | sed 's/們//g'; printf '們\n'; cat big.txt; } > big-late.txt
+# The same in other encodings: a byte that is no GBK, a lone surrogate, and
+# a character that Big5 cannot hold after lines of CR LF in GB 18030 input.
+{ head -n 30000 big.txt | iconv -f UTF-8 -t GBK; printf 'x\xff\n'; iconv -f UTF-8 -t GBK < big.txt; } > big-bad-gbk.txt
+{ head -n 30000 big.txt | iconv -f UTF-8 -t UTF-16LE; printf 'x\0\0\xdc\n\0'; iconv -f UTF-8 -t UTF-16LE < big.txt; } > big-bad-16le.txt
+iconv -f UTF-8 -t "$gb" < big-late.txt > big-late-gb.txt
+iconv -f UTF-8 -t UTF-16BE < big-late.txt > big-late-16be.txt
 while IFS='|' read -r what options file; do
   # shellcheck disable=SC2086
   tconv -j 1 $options $file > one.out 2> one.err; one_rc=$?
@@ -1049,6 +1065,10 @@ while IFS='|' read -r what options file; do
 done <<CASES
 invalid UTF-8|big-bad.txt
 a character that Big5 cannot hold|-t big5|big-late.txt
+invalid GBK|-f gbk|big-bad-gbk.txt
+a lone surrogate in UTF-16LE|-f utf-16le|big-bad-16le.txt
+$gb in, a character that Big5 cannot hold|-f $gb -t big5|big-late-gb.txt
+UTF-16BE in, a character that Big5 cannot hold|-f utf-16be -t big5|big-late-16be.txt
 CASES
 printf 'kept' > threads-out.txt
 tconv -j 4 -o threads-out.txt big.txt big-bad.txt 2> /dev/null; rc=$?
