@@ -112,11 +112,18 @@ settle_keyboard() {
   wm_round_trip
 }
 
-if ! start_servers; then
+# Under a full parallel run, now and then a display that Xvfb has just
+# taken stops answering before the window manager connects (another
+# server's socket of that number is still going away). The servers, never
+# the command, are then started again, at most twice, and the log says so.
+for attempt in 1 2 3; do
+  start_servers && break
   echo "x11-session: what Xvfb and $wm said:" >&2
   cat "$runtime/xvfb.log" "$runtime/wm.log" >&2
-  exit 1
-fi
+  stop_servers
+  [ "$attempt" = 3 ] && exit 1
+  echo "x11-session: the servers did not come up (attempt $attempt); starting them again" >&2
+done
 [ "$wm" = openbox ] && settle_keyboard
 
 
