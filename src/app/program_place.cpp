@@ -5,6 +5,10 @@
 
 namespace fanjian {
 
+platform::Path ExecutableFolder() { return platform::ExecutableDirectory(); }
+
+platform::Path ExecutableFile() { return platform::ExecutablePath(); }
+
 std::u16string ExecutablePathText() {
 #ifdef _WIN32
   const std::wstring path = platform::ExecutablePath().native();

@@ -4,7 +4,6 @@
 #include "app/window_texts.h"
 #include "qt/message_box.h"
 #include "qt/wide_text.h"
-#include "platform/file_system.h"
 
 #include <QFile>
 #include <QLibraryInfo>
@@ -23,7 +22,7 @@ void LowerCase(std::u16string& text) {
 // where a folder's name is not valid UTF-8.
 QString ExecutableTitle() {
   try {
-    return TitleFromExecutable(QFile::decodeName(QByteArray::fromStdString(platform::ExecutablePath().native())));
+    return TitleFromExecutable(QFile::decodeName(QByteArray::fromStdString(ExecutableFile().native())));
   } catch (const std::exception&) {
     return TitleFromExecutable(QCoreApplication::applicationFilePath());
   }
@@ -53,7 +52,7 @@ Application* Application::instance() {
 }
 
 const platform::Path& Application::executableDirectory() {
-  if (executable_directory_.empty()) executable_directory_ = platform::ExecutableDirectory();
+  if (executable_directory_.empty()) executable_directory_ = fanjian::ExecutableFolder();
   return executable_directory_;
 }
 

@@ -4,7 +4,7 @@
 // policy that turns an exception leaving a handler into the error box.
 #pragma once
 
-#include "platform/file_system.h"
+#include "app/program_place.h"
 
 #include <QApplication>
 #include <QPointer>

@@ -28,7 +28,7 @@ const std::u16string& ApplicationTitle() {
 }
 
 const platform::Path& ExecutableFolder() {
-  static const platform::Path folder = platform::ExecutableDirectory();
+  static const platform::Path folder = fanjian::ExecutableFolder();
   return folder;
 }
 

@@ -3,7 +3,7 @@
 // handler into the error box.
 #pragma once
 
-#include "platform/file_system.h"
+#include "app/program_place.h"
 
 #include <windows.h>
 
