@@ -107,19 +107,7 @@ void DecodingSource::Start() {
 
 std::size_t DecodingSource::Read(std::span<char> buffer) {
   Start();
-  if (encoding_.kind == Kind::kUtf8) {  // as it is: the stream converter checks it
-    if (!head_.empty()) {
-      const std::size_t count = std::min(buffer.size(), head_.size());
-      std::memcpy(buffer.data(), head_.data(), count);
-      head_.erase(0, count);
-      return count;
-    }
-    if (ended_) return 0;
-    const std::size_t got = input_.Read(buffer);
-    ended_ = got == 0;
-    if (start_is_all_) KeepStart(std::string_view(buffer.data(), got));
-    return got;
-  }
+  if (encoding_.kind == Kind::kUtf8) return ReadRaw(buffer);  // as it is: the stream converter checks it
   // Straight into the buffer, where it has room: each piece of the input
   // no longer than the most its room holds of its characters.
   if ((double_byte_ || utf16_) && given_ == out_.size() && head_.empty() && buffer.size() >= kDirectRoom) {
