@@ -58,13 +58,14 @@ start_manager() {
 
 # Starts Xvfb and the window manager; false when either did not come up.
 # Xvfb picks a free display itself and writes its number once it listens.
-# It listens on Linux's abstract socket only, which goes with its process:
-# the socket file of a server that is ending, removed after its number is
-# free again, would take the next server's file of that number with it.
+# It listens on Linux's abstract socket only, which goes with its process,
+# and it does not reset when its last client leaves (-noreset): a reset
+# refuses the clients that come meanwhile, such as a window manager or the
+# program right after a short-lived xprop.
 start_servers() {
   : > "$runtime/display"
   : > "$runtime/wm.log"
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -nolisten unix 3> "$runtime/display" > "$runtime/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -nolisten unix -noreset 3> "$runtime/display" > "$runtime/xvfb.log" 2>&1 &
   xvfb=$!
   local display="" _
   for _ in $(seq 200); do
