@@ -56,16 +56,16 @@ DecodingSource::~DecodingSource() = default;
 void DecodingSource::Start() {
   if (started_) return;
   started_ = true;
-  raw_.resize(kReadBytes);
+  raw_ = std::make_unique_for_overwrite<char[]>(kReadBytes);
   // Enough of the start to see a byte order mark, without waiting for more
   // where what has come cannot be one.
   while (head_.empty() || MayBecomeByteOrderMark(head_)) {
-    const std::size_t got = input_.Read(raw_);
+    const std::size_t got = input_.Read(Raw());
     if (got == 0) {
       ended_ = true;
       break;
     }
-    head_.append(raw_.data(), got);
+    head_.append(raw_.get(), got);
   }
   KeepStart(head_);
 
@@ -114,7 +114,7 @@ std::size_t DecodingSource::Read(std::span<char> buffer) {
     for (;;) {
       if (raw_given_ == raw_size_) {
         if (ended_) break;  // below, which finishes
-        raw_size_ = input_.Read(raw_);
+        raw_size_ = input_.Read(Raw());
         raw_given_ = 0;
         if (raw_size_ == 0) {
           ended_ = true;
@@ -124,7 +124,7 @@ std::size_t DecodingSource::Read(std::span<char> buffer) {
       // UTF-16: at most three bytes for two; the others three for one.
       const std::size_t room = buffer.size() - 16;
       const std::size_t count = std::min(raw_size_ - raw_given_, utf16_ ? room / 3 * 2 : room / 3);
-      const std::string_view bytes(raw_.data() + raw_given_, count);
+      const std::string_view bytes(raw_.get() + raw_given_, count);
       raw_given_ += count;
       SpanText text(buffer);
       if (utf16_ ? !utf16_->Feed(bytes, text) : !double_byte_->Feed(bytes, text)) {
@@ -140,19 +140,19 @@ std::size_t DecodingSource::Read(std::span<char> buffer) {
       Decode(head_);
       head_ = std::string();
     } else if (raw_given_ < raw_size_) {
-      const std::string_view rest(raw_.data() + raw_given_, raw_size_ - raw_given_);
+      const std::string_view rest(raw_.get() + raw_given_, raw_size_ - raw_given_);
       raw_given_ = raw_size_;
       Decode(rest);
     } else if (finished_) {
       return 0;
     } else {
-      const std::size_t got = ended_ ? 0 : input_.Read(raw_);
+      const std::size_t got = ended_ ? 0 : input_.Read(Raw());
       if (got == 0) {
         ended_ = true;
         finished_ = true;
         Finish();
       } else {
-        Decode(std::string_view(raw_.data(), got));
+        Decode(std::string_view(raw_.get(), got));
       }
     }
   }
@@ -227,9 +227,9 @@ std::string DecodingSource::NotUtf8Message(std::size_t offset) {
   // the hint sees all of a short input and knows that it has ended there.
   try {
     while (start_is_all_ && !ended_ && input_.Ready()) {
-      const std::size_t got = input_.Read(raw_);
+      const std::size_t got = input_.Read(Raw());
       ended_ = got == 0;
-      KeepStart(std::string_view(raw_.data(), got));
+      KeepStart(std::string_view(raw_.get(), got));
     }
   } catch (const std::exception&) {
     // What could be read is what the hint looks at.

@@ -96,7 +96,10 @@ class DecodingSource : public ByteSource {
   std::string start_;          // the input's first bytes, for the hint
   bool start_is_all_ = true;   // no byte read was left out of it
   std::string head_;           // bytes read while starting, not yet given
-  std::vector<char> raw_;      // a piece of the input, given up to `raw_given_`
+  // A piece of the input, given up to `raw_given_`: kReadBytes, left
+  // unfilled, since a run of small files would pay for zeroing it each.
+  std::unique_ptr<char[]> raw_;
+  std::span<char> Raw() { return {raw_.get(), kReadBytes}; }
   std::size_t raw_size_ = 0;
   std::size_t raw_given_ = 0;
   std::string out_;            // a piece as UTF-8, given from `given_` on
