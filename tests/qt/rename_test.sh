@@ -109,8 +109,18 @@ drag_files() {
     moves+=(mousemove $((from_x + (to_x - from_x) * step / 5)) $((from_y + (to_y - from_y) * step / 5)) sleep 0.3)
   done
   moves+=(mousemove $((to_x + 3)) $((to_y + 3)) sleep 0.3 mouseup 1)
-  xdotool "${moves[@]}"
-  wait_until 10 grep -q "drag ended" "$work/drag.log"
+  # A window slowed down (the sanitizers' build under a full run) may not
+  # have answered the drag's last position when the button comes up: the
+  # source then says the drag ended with no action (0), and the hand drags
+  # again, at most twice more, saying so.
+  local attempt ended
+  for attempt in 1 2 3; do
+    xdotool "${moves[@]}"
+    wait_until 10 sh -c '[ "$(grep -c "drag ended" "$1")" -ge "$2" ]' _ "$work/drag.log" "$attempt"
+    ended=$(grep "drag ended" "$work/drag.log" | tail -n 1)
+    [ "$ended" = "drag ended: 0" ] || break
+    echo "the drop was not taken ($ended); dragging again" >&2
+  done
   kill "$source_pid" 2> /dev/null
   activate "$window"
 }
